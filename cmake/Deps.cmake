@@ -1,0 +1,67 @@
+# Imported targets for the libraries.  scripts/deps.py decides, per library,
+# between a system copy (pkg-config) and a build in the dependency cache, and
+# writes its choice to a CMake file that is read here.
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+if(NOT TOLVANE_DEPS_FILE)
+  execute_process(
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/scripts/deps.py
+    OUTPUT_VARIABLE TOLVANE_DEPS_FILE OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE deps_rc)
+  if(NOT deps_rc EQUAL 0)
+    message(FATAL_ERROR "dependency set-up failed; run scripts/setup.sh")
+  endif()
+endif()
+include(${TOLVANE_DEPS_FILE})
+set(P ${TOLVANE_DEPS_PREFIX})
+
+# dep_target(<name> <kind> <pkg-config module> <archives...> INCLUDE <dirs...> LINK <libs...>)
+function(dep_target name kind module)
+  cmake_parse_arguments(A "" "" "ARCHIVES;INCLUDE;LINK;DEFINES" ${ARGN})
+  add_library(dep::${name} INTERFACE IMPORTED GLOBAL)
+  if(kind STREQUAL "system")
+    pkg_check_modules(PC_${name} REQUIRED IMPORTED_TARGET ${module})
+    target_link_libraries(dep::${name} INTERFACE PkgConfig::PC_${name})
+  else()
+    list(TRANSFORM A_ARCHIVES PREPEND ${P}/lib/)
+    list(TRANSFORM A_INCLUDE PREPEND ${P}/include/)
+    target_link_libraries(dep::${name} INTERFACE ${A_ARCHIVES} ${A_LINK})
+    target_include_directories(dep::${name} SYSTEM INTERFACE ${P}/include ${A_INCLUDE})
+  endif()
+  target_compile_definitions(dep::${name} INTERFACE ${A_DEFINES})
+endfunction()
+
+dep_target(zstd ${TOLVANE_DEP_ZSTD_KIND} libzstd
+  ARCHIVES libzstd.a LINK Threads::Threads)
+dep_target(brotlienc ${TOLVANE_DEP_BROTLI_KIND} libbrotlienc
+  ARCHIVES libbrotlienc.a libbrotlicommon.a LINK m)
+dep_target(brotlidec ${TOLVANE_DEP_BROTLI_KIND} libbrotlidec
+  ARCHIVES libbrotlidec.a libbrotlicommon.a LINK m)
+dep_target(xml2 ${TOLVANE_DEP_LIBXML2_KIND} libxml-2.0
+  ARCHIVES libxml2.a INCLUDE libxml2 LINK ZLIB::ZLIB Threads::Threads m
+  DEFINES LIBXML_STATIC)
+# the checker is compiled with the same defines as the library
+dep_target(expat ${TOLVANE_DEP_EXPAT_KIND} expat
+  ARCHIVES libexpat.a DEFINES XML_LARGE_SIZE XML_DTD XML_GE=1 XML_NS)
+
+# Lua is always built here: the compiler tool needs its internal headers.
+add_library(dep::lua INTERFACE IMPORTED GLOBAL)
+target_include_directories(dep::lua SYSTEM INTERFACE ${P}/include/lua)
+target_link_libraries(dep::lua INTERFACE ${P}/lib/liblua.a m ${CMAKE_DL_LIBS})
+target_compile_definitions(dep::lua INTERFACE LUA_USE_LINUX)
+add_library(dep::lua_internal INTERFACE IMPORTED GLOBAL)
+target_include_directories(dep::lua_internal SYSTEM INTERFACE ${P}/include/lua-internal)
+target_link_libraries(dep::lua_internal INTERFACE dep::lua)
+
+pkg_check_modules(PC_xxhash IMPORTED_TARGET libxxhash)
+add_library(dep::xxhash INTERFACE IMPORTED GLOBAL)
+if(PC_xxhash_FOUND)
+  target_link_libraries(dep::xxhash INTERFACE PkgConfig::PC_xxhash)
+else()
+  find_library(XXHASH_LIB xxhash REQUIRED)
+  target_link_libraries(dep::xxhash INTERFACE ${XXHASH_LIB})
+endif()
+
+find_package(GTest REQUIRED)

@@ -1,0 +1,85 @@
+// File-system services: status with identity, times and permissions,
+// creation with flags and mode, removal, directories, 64-bit seek.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class FileKind { none, regular, directory, link, fifo, block, character, socket, other };
+
+struct FileTime {
+  int64_t sec = 0;
+  int64_t nsec = 0;
+};
+
+// A file's status.  `dev` and `ino` identify the file: two status records
+// with equal identity describe the same file (on Windows: volume serial and
+// file index).
+struct FileStat {
+  FileKind kind = FileKind::none;
+  uint64_t size = 0;
+  uint32_t mode = 0;  // permission bits
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  uint64_t links = 0;
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  FileTime atime;
+  FileTime mtime;
+};
+
+// Status of a path, following links.  Returns 0, or -1 with errno set.
+int statPath(const char *path, FileStat *st);
+// Status of a path itself (a link is reported as a link).
+int statLink(const char *path, FileStat *st);
+// Status of an open descriptor.
+int statFd(int fd, FileStat *st);
+// Status of an open stream.
+int statStream(FILE *f, FileStat *st);
+
+// True when both records describe the same existing file.
+bool sameFile(const FileStat &a, const FileStat &b);
+
+// Sets the permission bits of a path.  Returns 0, or -1 with errno set.
+int setMode(const char *path, uint32_t mode);
+// Sets access and modification times.  Returns 0, or -1 with errno set.
+int setTimes(const char *path, const FileTime &atime, const FileTime &mtime);
+// Sets the owner and group to those of the record, where the platform has
+// owners.  Returns 0, or -1 with errno set.
+int copyOwner(const char *path, const FileStat &from);
+
+// Creation flags for openFile.
+enum OpenFlags : unsigned {
+  openRead = 1u << 0,
+  openWrite = 1u << 1,
+  openCreate = 1u << 2,
+  openExclusive = 1u << 3,  // fail when the path exists
+  openTruncate = 1u << 4,
+  openAppend = 1u << 5,
+};
+// Opens a descriptor in binary mode.  Returns it, or -1 with errno set.
+int openFile(const char *path, unsigned flags, uint32_t mode);
+// Wraps a descriptor into a stream ("rb", "wb", "ab"...).  Returns nullptr
+// with errno set on failure; the descriptor is then still open.
+FILE *streamFromFd(int fd, const char *mode);
+
+// Removes a file (not a directory).  Returns 0, or -1 with errno set.
+int removeFile(const char *path);
+// Creates a directory with the given mode.  Returns 0, or -1 with errno set.
+int makeDirectory(const char *path, uint32_t mode);
+
+// Reads the entries of a directory (without "." and "..").  Returns 0, or -1
+// with errno set.
+int listDirectory(const char *path, std::vector<std::string> *names);
+
+// 64-bit seek and tell on a stream.  Return 0 / the offset, or -1.
+int seek64(FILE *f, int64_t offset, int whence);
+int64_t tell64(FILE *f);
+
+// Size of an open descriptor's file, or -1.
+int64_t sizeOfFd(int fd);
+
+}  // namespace plat

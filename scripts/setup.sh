@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the build tools that are missing, then fetches and builds the
+# libraries into the dependency cache.  Prints the cache's CMake file.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Debian packages the build and the tests need; installed only when missing.
+packages=(cmake g++ make pkg-config python3 xz-utils ca-certificates
+          zlib1g-dev libxxhash-dev libgtest-dev libgmock-dev 7zip)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "setup: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -q update >/dev/null
+  apt-get -q install -y --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+python3 "$here/deps.py"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets everything up, builds the suite and runs every test.
+#   scripts/test.sh                 all tests, Release build in build/
+#   scripts/test.sh -L zstd         one tool's tests (any ctest arguments)
+#   TOLVANE_SANITIZE=1 scripts/test.sh   AddressSanitizer + UBSan build in build-asan/
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+deps=$("$top/scripts/setup.sh")
+if [ -n "${TOLVANE_SANITIZE:-}" ]; then
+  dir=${TOLVANE_BUILD_DIR:-$top/build-asan}
+  extra=(-DTOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+else
+  dir=${TOLVANE_BUILD_DIR:-$top/build}
+  extra=()
+fi
+jobs=$(nproc)
+cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" "${extra[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs"
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
