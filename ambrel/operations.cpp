@@ -145,8 +145,12 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
 }  // namespace
 
 // True when the library reads the file as an SGML catalog: its first
-// character that is a letter, '-' or '<' is not '<'.
+// character that is a letter, '-' or '<' is not '<'.  Only called for a file
+// that loaded.
 bool catalogIsSgml(const char *path) {
+  // The library reads a special file, whose size is 0, as an empty catalog.
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || st.kind != plat::FileKind::regular) return true;
   FILE *f = fopen(path, "rb");
   if (!f) return false;
   int c;
