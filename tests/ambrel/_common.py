@@ -1,8 +1,10 @@
 """Shared pieces of the ambrel tables."""
 
-# Every case names its catalogs: the machine's never take part.
+# Every case names its catalogs: the machine's never take part.  The leak
+# suppressions matter to the sanitizer build only (see lsan.supp).
 ENV = {"XML_CATALOG_FILES": "{tmp}/no-default-catalog.xml",
-       "SGML_CATALOG_FILES": "{tmp}/no-default-sgml-catalog"}
+       "SGML_CATALOG_FILES": "{tmp}/no-default-sgml-catalog",
+       "LSAN_OPTIONS": "suppressions={here}/lsan.supp:print_suppressions=0"}
 
 HEAD = ('<?xml version="1.0"?>\n'
         '<!DOCTYPE catalog PUBLIC "-//OASIS//DTD Entity Resolution XML Catalog V1.0//EN" '
