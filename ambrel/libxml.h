@@ -13,3 +13,14 @@
 #include <libxml/uri.h>
 #include <libxml/xmlmemory.h>
 #include <libxml/xmlversion.h>
+
+namespace ambrel {
+
+// The library's text type for a C string.
+inline const xmlChar *X(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
+
+// Prints a lookup result on its own line and frees it; returns false when
+// there is none.
+bool printResult(xmlChar *result);
+
+}  // namespace ambrel

@@ -14,17 +14,10 @@ namespace ambrel {
 
 namespace {
 
-const xmlChar *X(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
-
 struct CatalogFree {
   void operator()(xmlCatalog *c) const { xmlFreeCatalog(c); }
 };
 using CatalogPtr = std::unique_ptr<xmlCatalog, CatalogFree>;
-
-struct XmlFree {
-  void operator()(xmlChar *p) const { xmlFree(p); }
-};
-using XmlText = std::unique_ptr<xmlChar, XmlFree>;
 
 struct DocFree {
   void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
@@ -35,14 +28,6 @@ void dumpOne(void *catalog, FILE *out) { xmlACatalogDump(static_cast<xmlCatalog 
 
 void reportNotOverwritten(const char *path) {
   fprintf(stderr, "could not load %s as a catalog, not overwriting it\n", path);
-}
-
-// Prints a lookup result, or returns false when there is none.
-bool printResult(xmlChar *result) {
-  XmlText owned(result);
-  if (!owned) return false;
-  printf("%s\n", reinterpret_cast<const char *>(owned.get()));
-  return true;
 }
 
 // True when the file parses as XML with the catalog element of the catalog
@@ -143,6 +128,13 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
 }
 
 }  // namespace
+
+bool printResult(xmlChar *result) {
+  if (!result) return false;
+  printf("%s\n", reinterpret_cast<const char *>(result));
+  xmlFree(result);
+  return true;
+}
 
 // True when the library reads the file as an SGML catalog: its first
 // character that is a letter, '-' or '<' is not '<'.  Only called for a file

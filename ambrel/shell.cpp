@@ -48,21 +48,11 @@ constexpr const char *kHelpLines[] = {
     "exit:  quit the shell",
 };
 
-const xmlChar *X(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 void printHelp() {
   printf("Commands available:\n");
   for (const char *line : kHelpLines) printf("\t%s\n", line);
-}
-
-// Prints a lookup result and frees it; returns false when there is none.
-bool printResult(xmlChar *result) {
-  if (!result) return false;
-  printf("%s\n", reinterpret_cast<const char *>(result));
-  xmlFree(result);
-  return true;
 }
 
 // Reads the command word at *cur into command.  Returns false when the word
