@@ -62,6 +62,16 @@ int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
   return -1;
 }
 
+// Saves an edited SGML catalog, then the super catalog when the edit changed
+// it.  After a failure nothing more is saved in this run: the later edits
+// are printed instead.
+void saveSgml(Settings *s, const char *file, xmlCatalog *catalog, xmlCatalog *super) {
+  if (saveOrDelete(file, catalog) == 0 && (!super || saveOrDelete(plat::sgmlSuperCatalog, super) == 0))
+    return;
+  s->status = statusSave;
+  s->noout = 0;
+}
+
 void sgmlAdd(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
   CatalogPtr catalog, super;
@@ -80,15 +90,7 @@ void sgmlAdd(Settings *s, const char *file, const char *entry) {
     xmlACatalogDump(catalog.get(), stdout);
     return;
   }
-  if (saveOrDelete(file, catalog.get()) != 0) {
-    s->status = statusSave;
-    s->noout = 0;
-    return;
-  }
-  if (super && saveOrDelete(superPath, super.get()) != 0) {
-    s->status = statusSave;
-    s->noout = 0;
-  }
+  saveSgml(s, file, catalog.get(), super.get());
 }
 
 // A removal that fails changes no file: neither the catalog nor the super
@@ -116,15 +118,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
       super.reset();
     }
   }
-  if (saveOrDelete(file, catalog.get()) != 0) {
-    s->status = statusSave;
-    s->noout = 0;
-    return;
-  }
-  if (super && saveOrDelete(superPath, super.get()) != 0) {
-    s->status = statusSave;
-    s->noout = 0;
-  }
+  saveSgml(s, file, catalog.get(), super.get());
 }
 
 }  // namespace

@@ -74,9 +74,9 @@ void reportWriteError(const char *path, int err) {
   fprintf(stderr, "could not save %s: %s\n", path, strerror(err));
 }
 
-// Writes straight into a file that cannot be replaced, such as a device.
-int saveInPlace(const char *path, DumpFn dump, void *catalog) {
-  FILE *f = fopen(path, "wb");
+// Dumps the catalog into f (opened for path, or nullptr when that failed)
+// and closes it.  Returns 0, or -1 after reporting the failure.
+int writeDump(FILE *f, const char *path, DumpFn dump, void *catalog) {
   if (!f) {
     fprintf(stderr, "could not open %s for saving\n", path);
     return -1;
@@ -95,23 +95,14 @@ int saveInPlace(const char *path, DumpFn dump, void *catalog) {
 int saveCatalog(const char *path, DumpFn dump, void *catalog) {
   plat::FileStat st;
   bool exists = plat::statPath(path, &st) == 0;
-  if (exists && st.kind != plat::FileKind::regular) return saveInPlace(path, dump, catalog);
+  // A device or the like cannot be replaced: written straight into.
+  if (exists && st.kind != plat::FileKind::regular) return writeDump(fopen(path, "wb"), path, dump, catalog);
   // Through a link the file it names is replaced, the link stays.
   std::string target = path;
   if (exists && plat::resolvePath(path, &target) != 0) target = path;
 
   TempFile temp;
-  FILE *f = temp.create(target);
-  if (!f) {
-    fprintf(stderr, "could not open %s for saving\n", path);
-    return -1;
-  }
-  Stream out(f);
-  dump(catalog, out.get());
-  if (int err = out.close()) {
-    reportWriteError(path, err);
-    return -1;
-  }
+  if (writeDump(temp.create(target), path, dump, catalog) != 0) return -1;
   if (exists) {
     if (plat::setMode(temp.name(), st.mode) != 0) {
       reportWriteError(path, errno);
