@@ -72,17 +72,28 @@ void saveSgml(Settings *s, const char *file, xmlCatalog *catalog, xmlCatalog *su
   s->noout = 0;
 }
 
+// True when the edited catalog is to be listed in the super catalog: not
+// when it is the super catalog itself, which would then be edited twice
+// and the second save would undo the first.
+bool updatesSuper(const Settings *s, const char *file) {
+  if (s->noSuperUpdate) return false;
+  plat::FileStat a, b;
+  bool hasA = plat::statPath(file, &a) == 0, hasB = plat::statPath(plat::sgmlSuperCatalog, &b) == 0;
+  if (hasA || hasB) return !plat::sameFile(a, b);
+  return strcmp(file, plat::sgmlSuperCatalog) != 0;
+}
+
 void sgmlAdd(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
+  bool withSuper = updatesSuper(s, file);
   CatalogPtr catalog, super;
-  if (loadForEdit(s, file, &catalog) != 0 ||
-      (!s->noSuperUpdate && loadForEdit(s, superPath, &super) != 0)) {
+  if (loadForEdit(s, file, &catalog) != 0 || (withSuper && loadForEdit(s, superPath, &super) != 0)) {
     s->status = statusSave;
     return;
   }
   if (!catalog) catalog.reset(xmlNewCatalog(1));
   xmlACatalogAdd(catalog.get(), X("CATALOG"), X(entry), nullptr);
-  if (!s->noSuperUpdate) {
+  if (withSuper) {
     if (!super) super.reset(xmlNewCatalog(1));
     xmlACatalogAdd(super.get(), X("CATALOG"), X(file), nullptr);
   }
@@ -110,7 +121,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
     return;
   }
   CatalogPtr super;
-  if (!s->noSuperUpdate && xmlCatalogIsEmpty(catalog.get()) == 1) {
+  if (updatesSuper(s, file) && xmlCatalogIsEmpty(catalog.get()) == 1) {
     super.reset(xmlLoadSGMLSuperCatalog(superPath));
     if (!super || xmlACatalogRemove(super.get(), X(file)) < 0) {
       fprintf(stderr, "Failed to remove entry from %s\n", superPath);

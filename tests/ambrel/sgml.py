@@ -94,6 +94,15 @@ CASES = [
       stderr="Failed to remove entry from sgml-super-catalog\n", status=1,
       expect={"f.cat": ABSENT}, same=[SUPER]),
 
+    # the super catalog edited as a catalog is not listed in itself
+    s("add to the super catalog itself", ["--sgml", "--noout", "--add", SUPER, "/sgml/one.cat"],
+      files={SUPER: cat("g.cat")}, expect={SUPER: cat("g.cat", "/sgml/one.cat")}),
+    s("add to the super catalog itself through another name",
+      ["--sgml", "--noout", "--add", "./" + SUPER, "/sgml/one.cat"],
+      files={SUPER: cat("g.cat")}, expect={SUPER: cat("g.cat", "/sgml/one.cat")}),
+    s("del from the super catalog itself", ["--sgml", "--noout", "--del", SUPER, "g.cat"],
+      files={SUPER: cat("g.cat", "h.cat")}, expect={SUPER: cat("h.cat")}),
+
     # files that hold something else are never written over
     s("catalog that does not load is kept", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
       files={"f.cat": "<not-sgml/>\n"}, status=2,
