@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -95,6 +97,16 @@ int openFile(const char *path, unsigned flags, uint32_t mode) {
 FILE *streamFromFd(int fd, const char *mode) { return fdopen(fd, mode); }
 
 int removeFile(const char *path) { return unlink(path); }
+
+int replaceFile(const char *from, const char *to) { return rename(from, to); }
+
+int resolvePath(const char *path, std::string *resolved) {
+  char *r = realpath(path, nullptr);
+  if (!r) return -1;
+  *resolved = r;
+  free(r);
+  return 0;
+}
 
 int makeDirectory(const char *path, uint32_t mode) { return mkdir(path, static_cast<mode_t>(mode)); }
 
