@@ -14,7 +14,8 @@
 
 #include "fs.h"
 #include "lint.h"
-#include "modes_pending.h"
+#include "shell.h"
+#include "stream.h"
 
 namespace {
 
