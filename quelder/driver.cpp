@@ -12,7 +12,8 @@
 
 #include "console.h"
 #include "lint.h"
-#include "modes_pending.h"
+#include "sax.h"
+#include "stream.h"
 
 void initLintState(LintState *s) {
   s->errorStream = stderr;

@@ -232,9 +232,12 @@ void applyText(LintState *s, Opt id, const char *value) {
 
 }  // namespace
 
-// Reads a numeric option value: decimal digits only, all of them, as a
-// 64-bit number within [low, high].  Prints the message and returns -1 on
-// error, else 0 with *out set.
+const char *lintOptionName(size_t index) {
+  return index < sizeof optionTable / sizeof optionTable[0] ? optionTable[index].name : nullptr;
+}
+
+int isLintOption(const char *arg) { return findOption(arg) != nullptr; }
+
 int readLintNumber(FILE *err, const char *name, const char *value, uint64_t low,
                    uint64_t high, uint64_t *out) {
   if (value == nullptr) {

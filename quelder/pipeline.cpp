@@ -14,7 +14,8 @@
 
 #include "fs.h"
 #include "lint.h"
-#include "modes_pending.h"
+#include "shell.h"
+#include "stream.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ void printXPathResult(LintState *s, xmlXPathObject *res) {
       if (xmlOutputBufferClose(buf) < 0) {
         fprintf(s->errorStream, "Can't write data\n");
         s->exitStatus = 6;
+        clearerr(stdout);  // reported here, not again at the end
       }
       return;
     }
@@ -156,6 +158,15 @@ xmlDoc *autoDocument(LintState *s) {
   return doc;
 }
 
+// True when the document has a DTD with something declared in it (an empty
+// DOCTYPE whose external subset could not be loaded declares nothing).
+bool hasDtd(const xmlDoc *doc) {
+  if (doc->extSubset != nullptr) return true;
+  const xmlDtd *in = doc->intSubset;
+  return in != nullptr && (in->notations != nullptr || in->elements != nullptr ||
+                           in->attributes != nullptr || in->entities != nullptr);
+}
+
 // Reads the file of this pass and records what the parser reported.
 xmlDoc *obtainDocument(LintState *s, const char *fileName) {
   if (s->appOptions & LINT_HTML) return readHtmlDocument(s, fileName);
@@ -168,8 +179,7 @@ xmlDoc *obtainDocument(LintState *s, const char *fileName) {
   int status = xmlCtxtGetStatus(s->parserContext);
   if (s->parseOptions & XML_PARSE_DTDVALID) {
     // no DTD at all means nothing was valid, as the streaming reader says
-    bool noDtd = doc->intSubset == nullptr && doc->extSubset == nullptr;
-    if ((status & XML_STATUS_DTD_VALIDATION_FAILED) || noDtd) s->exitStatus = 3;
+    if ((status & XML_STATUS_DTD_VALIDATION_FAILED) || !hasDtd(doc)) s->exitStatus = 3;
   }
   if ((s->appOptions & LINT_STRICT_NS) && (status & XML_STATUS_NOT_NS_WELL_FORMED))
     s->exitStatus = 4;
