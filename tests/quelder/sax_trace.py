@@ -1,6 +1,6 @@
 """quelder --sax: the event trace in full for SAX2 and SAX1, the quiet
 table, schema validation through the SAX stream, and failures."""
-from harness import Case, Match
+from harness import Case, Contains, Match
 
 ENV = {"XML_CATALOG_FILES": ""}
 
@@ -114,6 +114,15 @@ CASES = [
       stdout="SAX.setDocumentLocator()\nSAX.startDocument()\n"
              "SAX.startElementNs(a, NULL, NULL, 0, 0, 0)\nSAX.startElementNs(b, NULL, NULL, 0, 0, 0)\n"
              "SAX.error: Opening and ending tag mismatch: b line 1 and a\nSAX.endDocument()\n"),
+    # Hostile input: the library's limits reach the trace, the status stays 0.
+    q("deep nesting in the trace", ["--sax", "deep.xml"],
+      setup=["python3 -c \"print('<a>'*3000+'</a>'*3000)\" > deep.xml"],
+      stdout=Match(r"SAX\.setDocumentLocator\(\)\nSAX\.startDocument\(\)\n"
+                   r"(?:SAX\.startElementNs\(a, NULL, NULL, 0, 0, 0\)\n){257}"
+                   r"SAX\.error: Excessive depth in document: 257.*\nSAX\.endDocument\(\)\n")),
+    q("huge attribute in the trace", ["--sax", "big.xml"],
+      setup=["python3 -c \"print('<a b=\\\"' + 'x'*10000001 + '\\\"/>')\" > big.xml"],
+      stdout=Contains("SAX.error: Resource limit exceeded")),
     q("quiet table prints nothing", ["--sax", "--noout", "rich.xml"], files={"rich.xml": RICH}),
     q("quiet table on a malformed document", ["--sax", "--noout", "bad.xml"],
       files={"bad.xml": "<a><b></a>\n"}),

@@ -87,6 +87,9 @@ CASES = [
     q("stream with a pattern that does not stream", ["--stream", "--pattern", "./.", "ns.xml"],
       files={"ns.xml": "<r><i/><j/></r>"},
       stdout="Node /r/i matches pattern ./.\nNode /r/j matches pattern ./.\n"),
+    q("walker pattern on a document without root", ["--html", "--walker", "--pattern", "a", "c.html"],
+      files={"c.html": "<!-- only a comment -->"},
+      stderr="Document does not have a root element", status=1),
     q("walker pattern on later files", ["--walker", "--pattern", "b", "n.xml", "n.xml"],
       files={"n.xml": NESTED}, stdout="Node /r/b matches pattern b\n" * 2),
 
