@@ -123,6 +123,8 @@ CASES = [
     q("huge attribute in the trace", ["--sax", "big.xml"],
       setup=["python3 -c \"print('<a b=\\\"' + 'x'*10000001 + '\\\"/>')\" > big.xml"],
       stdout=Contains("SAX.error: Resource limit exceeded")),
+    q("trace to a full device", ["--sax", "a.xml"], files={"a.xml": "<a/>"},
+      stdout_to="/dev/full", stdout=None, stderr=None, status=6),
     q("quiet table prints nothing", ["--sax", "--noout", "rich.xml"], files={"rich.xml": RICH}),
     q("quiet table on a malformed document", ["--sax", "--noout", "bad.xml"],
       files={"bad.xml": "<a><b></a>\n"}),

@@ -163,6 +163,7 @@ CASES = [
     # The shell never changes the status, and the document is not written.
     sh("shell status and no output", "cd nothing[\nvalidate\nbye\n",
        Match(r"/ > nothing\[: no such node\n/ > .*/ > "), stderr=None),
+    sh("shell output to a full device", "ls\nbye\n", None, stdout_to="/dev/full", stderr=None, status=6),
     sh("HTML documents are dumped as HTML", "cat\ncd //p\ncat\nls\nbye\n",
        Match(r'/ > <!DOCTYPE html PUBLIC.*<html><body><p class="x">hi<br></p></body></html>\n\n'
              r'/ > p > <p class="x">hi<br></p>\np > t--        2 \n---        0 br\np > '),

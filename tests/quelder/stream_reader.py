@@ -132,6 +132,8 @@ CASES = [
       stderr=Match(r"bad\.xml:1: parser error .*bad\.xml : failed to parse\n"), status=1),
     q("later files are still streamed", ["--stream", "--debug", "none.xml", "a.xml"],
       files={"a.xml": "<a/>"}, stdout="0 1 a 1 0\n", stderr="Can't open none.xml\n", status=4),
+    q("node lines to a full device", ["--stream", "--debug", "a.xml"], files={"a.xml": SMALL},
+      stdout_to="/dev/full", stdout=None, stderr=None, status=6),
     q("stream timing line", ["--stream", "--timing", "a.xml"], files={"a.xml": SMALL},
       stderr=Match(r"Parsing took \d+ ms\n")),
     q("stream timing line with validation", ["--stream", "--timing", "--valid", "ok.xml"],
