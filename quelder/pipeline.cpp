@@ -6,6 +6,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/c14n.h>
+#include <libxml/catalog.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xinclude.h>
@@ -347,8 +348,17 @@ void serialise(LintState *s, xmlDoc *doc) {
 int validateAgainstDtd(LintState *s, xmlDoc *doc, const char *fileName) {
   const char *dtdName = s->dtdValidUrl != nullptr ? s->dtdValidUrl : s->dtdValidFpi;
   if (stepTiming(s)) timerStart(s);
-  xmlDtd *dtd = s->dtdValidUrl != nullptr ? xmlParseDTD(nullptr, BAD_CAST s->dtdValidUrl)
-                                          : xmlParseDTD(BAD_CAST s->dtdValidFpi, nullptr);
+  xmlDtd *dtd;
+  if (s->dtdValidUrl != nullptr) {
+    dtd = xmlParseDTD(nullptr, BAD_CAST s->dtdValidUrl);
+  } else {
+    // the library loads nothing without a system identifier: the catalogs
+    // give the one the public identifier names
+    xmlChar *system = nullptr;
+    if (!(s->parseOptions & XML_PARSE_NO_SYS_CATALOG)) system = xmlCatalogResolvePublic(BAD_CAST s->dtdValidFpi);
+    dtd = xmlParseDTD(BAD_CAST s->dtdValidFpi, system);
+    if (system != nullptr) xmlFree(system);
+  }
   if (stepTiming(s)) timerReport(s, "Parsing DTD");
   if (dtd == nullptr) {
     fprintf(s->errorStream, "Could not parse DTD %s\n", dtdName);

@@ -1,5 +1,6 @@
 """Usage, version, unknown options, numeric values and the option warnings."""
-from _core import Q, THREE, HTML, HTML_DOCTYPE
+from _core import Q, THREE, HTML, HTML_DOCTYPE, RNG
+from harness import ABSENT
 
 LINES = [
     "Parse the XML files and output the result of the parsing",
@@ -121,6 +122,23 @@ CASES = [
       stderr="Warning: Option --nodefdtd requires --html\nWarning: Option --xmlout requires --html\n"),
     Q("pattern requires stream or walker", ["--pattern", "a", "--noout", "a.xml"], files=A,
       stderr="Warning: Option --pattern requires --stream or --walker\n"),
+    Q("stream warnings, then the sax ones", ["--stream", "--sax", "--push", "--html", "--xinclude", "--relaxng",
+                                             "s.rng", "--noout", "a.xml"],
+      files=dict(A, **{"s.rng": RNG}),
+      stderr="".join("Warning: Option %s doesn't support %s\n" % p for p in (
+          ("--stream", "--sax"), ("--stream", "--push"), ("--stream", "--html"), ("--sax", "--xinclude"),
+          ("--sax", "--relaxng"), ("--html", "--noent"))) + "a.xml validates\n"),
+    Q("sax warns about every tree-only feature", [
+        "--sax", "--auto", "--dropdtd", "--copy", "--xpath", "count(/)", "--walker", "--insert", "--dtdvalid",
+        "d.dtd", "--dtdvalidfpi", "-//X//EN", "--postvalid", "--output", "o.xml", "--encode", "UTF-8", "--format",
+        "--compress", "--xmlout", "--c14n", "--c14n11", "--exc-c14n", "--quiet", "a.xml"],
+      files=dict(A, **{"d.dtd": "<!ELEMENT info (#PCDATA)>"}),
+      stdout="1\n", expect_files={"o.xml": ABSENT},
+      stderr="".join("Warning: Option --sax doesn't support %s\n" % o for o in (
+          "--auto", "--dropdtd", "--copy", "--xpath", "--walker", "--insert", "--dtdvalid", "--dtdvalidfpi",
+          "--postvalid", "--output", "--encode", "--format or -pretty", "--compress", "--xmlout", "--c14n",
+          "--c14n11", "--exc-c14n")) + "Warning: Option --xmlout requires --html\n"
+          "could not get valid list of elements\n"),
     Q("html without doctype default", ["--html", "--nodefdtd", "h.html"], files={"h.html": HTML},
       stdout="<html><body><p>hi<br>there</p></body></html>\n"),
     Q("html keeps its default doctype", ["--html", "h.html"], files={"h.html": HTML},
