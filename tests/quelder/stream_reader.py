@@ -90,6 +90,15 @@ CASES = [
     q("walker pattern on a document without root", ["--html", "--walker", "--pattern", "a", "c.html"],
       files={"c.html": "<!-- only a comment -->"},
       stderr="Document does not have a root element", status=1),
+    # The two ways of matching report where they differ; the status stays.
+    q("stream matchers disagree", ["--stream", "--pattern", "/r/.", "d.xml"], files={"d.xml": "<r><i/></r>"},
+      stdout="Node /r/i matches pattern /r/.\n",
+      stderr="xmlPatternMatch and xmlStreamPush disagree\n  pattern /r/. node /r\n"
+             "xmlPatternMatch and xmlStreamPush disagree\n  pattern /r/. node /r/i\n"),
+    q("walker matchers disagree", ["--walker", "--pattern", "/r/.", "d.xml"], files={"d.xml": "<r><i/></r>"},
+      stdout="Node /r/i matches pattern /r/.\n",
+      stderr="xmlPatternMatch and xmlStreamPush disagree\n  pattern /r/. node /r\n"
+             "xmlPatternMatch and xmlStreamPush disagree\n  pattern /r/. node /r/i\n"),
     q("walker pattern on later files", ["--walker", "--pattern", "b", "n.xml", "n.xml"],
       files={"n.xml": NESTED}, stdout="Node /r/b matches pattern b\n" * 2),
 
