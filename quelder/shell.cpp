@@ -126,6 +126,7 @@ bool hasElementFields(xmlNodePtr node) {
          node->type == XML_XINCLUDE_END;
 }
 
+// One listing line: type letter, attribute and namespace flags, count, name.
 void printNodeLine(ShellContext *shell, xmlNodePtr node) {
   FILE *out = shell->output;
   if (!node) {
@@ -171,6 +172,7 @@ void printNodeLine(ShellContext *shell, xmlNodePtr node) {
   fputc('\n', out);
 }
 
+// Lists the children of a node, or the node itself when it has none.
 void listNode(ShellContext *shell, xmlNodePtr node) {
   if (!node) {
     fprintf(shell->output, "NULL\n");
@@ -194,6 +196,8 @@ bool descends(xmlNodePtr node) {
   return node->type != XML_ENTITY_REF_NODE && node->type != XML_NAMESPACE_DECL && node->children;
 }
 
+// Prints the element outline of the subtree under start, indented by depth;
+// the walk never leaves that subtree.
 void showStructure(ShellContext *shell, xmlNodePtr start) {
   if (!start || start->type == XML_NAMESPACE_DECL) return;
   FILE *out = shell->output;
@@ -233,6 +237,8 @@ void showStructure(ShellContext *shell, xmlNodePtr start) {
   }
 }
 
+// Reports every comment and text node holding text, from start to the end of
+// the document (not only below start).
 void grepFrom(ShellContext *shell, const char *text, xmlNodePtr start) {
   if (!start || start->type == XML_NAMESPACE_DECL) return;
   xmlNodePtr node = start;
@@ -648,6 +654,7 @@ int runCommand(ShellContext *shell, const char *command, char *arg) {
   return 0;
 }
 
+// The prompt names the current node; it always goes to standard output.
 void showPrompt(ShellContext *shell) {
   char prompt[LINE_SIZE];
   xmlNodePtr node = shell->currentNode;
