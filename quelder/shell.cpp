@@ -4,8 +4,10 @@
 // output.
 #include "shell.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
@@ -18,6 +20,8 @@
 #include <libxml/xmlmemory.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+
+#include "fs.h"
 
 namespace {
 
@@ -451,43 +455,97 @@ void relaxngCommand(ShellContext *shell, const char *arg) {
   xmlRelaxNGFree(schema);
 }
 
+// A file written whole: through a temporary file beside the target, renamed
+// over it only once complete, so a failed write (a full disk) leaves the old
+// file as it was. The target itself is written when that cannot keep what
+// the user has: "-" (standard output), a link, a device, a file with several
+// names, or a directory that takes no new file.
+class WholeFile {
+ public:
+  explicit WholeFile(const char *target) : target_(target) {
+    plat::FileStat st;
+    bool existed = plat::statLink(target, &st) == 0;
+    if (!strcmp(target, "-") || (existed && (st.kind != plat::FileKind::regular || st.links > 1)))
+      return;
+    for (int n = 0; n < 100 && temp_.empty(); n++) {
+      std::string name = std::string(target) + "." + std::to_string(n) + ".tmp";
+      int fd = plat::openFile(name.c_str(), plat::openWrite | plat::openCreate | plat::openExclusive,
+                              existed ? st.mode : 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return;
+      }
+      plat::closeFd(fd);
+      temp_ = name;
+      if (existed) {
+        plat::setMode(name.c_str(), st.mode);
+        plat::copyOwner(name.c_str(), st);
+      }
+    }
+  }
+  ~WholeFile() {
+    if (!temp_.empty()) plat::removeFile(temp_.c_str());
+  }
+  WholeFile(const WholeFile &) = delete;
+  WholeFile &operator=(const WholeFile &) = delete;
+
+  // The path to write to.
+  const char *path() const { return temp_.empty() ? target_ : temp_.c_str(); }
+
+  // Puts a complete file in place of the target. Returns 0, or -1.
+  int commit() {
+    if (temp_.empty()) return 0;
+    if (plat::replaceFile(temp_.c_str(), target_) != 0) return -1;
+    temp_.clear();
+    return 0;
+  }
+
+ private:
+  const char *target_;
+  std::string temp_;
+};
+
+// Writes a document with the library's file saver, as a whole file.
+// Returns 0, or -1 when it failed.
+int saveWhole(xmlDocPtr doc, const char *target) {
+  WholeFile file(target);
+  int r = doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(file.path(), doc)
+                                              : xmlSaveFile(file.path(), doc);
+  if (r < 0) return -1;
+  return file.commit();
+}
+
 void saveCommand(ShellContext *shell, const char *arg) {
   const char *target = *arg ? arg : shell->fileName;
   if (!target) return;
-  int r;
-  if (shell->document->type == XML_DOCUMENT_NODE) {
-    r = xmlSaveFile(target, shell->document);
-  } else if (shell->document->type == XML_HTML_DOCUMENT_NODE) {
-    r = htmlSaveFile(target, shell->document);
-  } else {
+  if (shell->document->type != XML_DOCUMENT_NODE && shell->document->type != XML_HTML_DOCUMENT_NODE) {
     fprintf(shell->output, "To save to subparts of a document use the 'write' command\n");
     return;
   }
-  if (r < 0) fprintf(shell->output, "Failed to save to %s\n", target);
+  if (saveWhole(shell->document, target) < 0) fprintf(shell->output, "Failed to save to %s\n", target);
+}
+
+// Writes the current node, or the whole document when the document node is
+// current. Returns 0, or -1 when it failed.
+int writeNode(ShellContext *shell, xmlNodePtr node, const char *target) {
+  if (isDocumentNode(node)) return saveWhole(reinterpret_cast<xmlDocPtr>(node), target);
+  WholeFile file(target);
+  FILE *f = fopen(file.path(), "wb");
+  if (!f) return -1;
+  xmlElemDump(f, shell->document, node);
+  bool failed = ferror(f) != 0;
+  if (fclose(f) != 0 || failed) return -1;
+  return file.commit();
 }
 
 void writeCommand(ShellContext *shell, const char *arg) {
-  FILE *out = shell->output;
   if (!*arg) {
-    fprintf(out, "Write command requires a filename argument\n");
+    fprintf(shell->output, "Write command requires a filename argument\n");
     return;
   }
-  xmlNodePtr node = shell->currentNode;
-  if (!node) return;
-  if (node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE) {
-    auto *doc = reinterpret_cast<xmlDocPtr>(node);
-    int r = node->type == XML_DOCUMENT_NODE ? xmlSaveFile(arg, doc) : htmlSaveFile(arg, doc);
-    if (r < 0) fprintf(out, "Failed to write to %s\n", arg);
-    return;
-  }
-  FILE *f = fopen(arg, "wb");
-  if (!f) {
-    fprintf(out, "Failed to write to %s\n", arg);
-    return;
-  }
-  xmlElemDump(f, shell->document, node);
-  bool failed = ferror(f) != 0;
-  if (fclose(f) != 0 || failed) fprintf(out, "Failed to write to %s\n", arg);
+  if (!shell->currentNode) return;
+  if (writeNode(shell, shell->currentNode, arg) < 0)
+    fprintf(shell->output, "Failed to write to %s\n", arg);
 }
 
 // Replaces the children of the current node by the fragment parsed in its

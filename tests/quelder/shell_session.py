@@ -1,6 +1,9 @@
 """quelder --shell: scripted sessions through standard input (navigation,
 listings, dumps, search, namespaces, edits, validation, loading and saving,
 line limits) and one session on a terminal for the prompt."""
+import os
+import stat
+
 from harness import TTY, Case, Contains, Match
 
 ENV = {"XML_CATALOG_FILES": ""}
@@ -19,6 +22,17 @@ SAVED = DOC.replace("<!DOCTYPE a [<!ELEMENT a (b*)><!ELEMENT b (#PCDATA)><!ATTLI
 FILES = {"d.xml": DOC, "ns.xml": NS_DOC, "r.rng": RNG, "ok.xml": "<r><b>x</b></r>\n",
          "ext.dtd": "<!ELEMENT a ANY><!ELEMENT b ANY><!ELEMENT c EMPTY>"
                     "<!ATTLIST a xmlns:q CDATA #IMPLIED><!ATTLIST b id CDATA #IMPLIED>"}
+
+
+def kept_in_place(tmp):
+    """The saved file keeps its permissions, the link stays a link, and no
+    temporary file is left."""
+    if stat.S_IMODE(os.stat(os.path.join(tmp, "d.xml")).st_mode) != 0o640:
+        return "d.xml lost its permissions"
+    if not os.path.islink(os.path.join(tmp, "link.xml")):
+        return "link.xml is no longer a link"
+    left = [n for n in os.listdir(tmp) if n.endswith(".tmp")]
+    return "left behind: %s" % left if left else None
 
 
 def sh(name, script, stdout, doc="d.xml", args=(), **kw):
@@ -141,6 +155,14 @@ CASES = [
        "/ > Write command requires a filename argument\n/ > b > b > / > / > / > / > / > ",
        expect_files={"node.xml": '<b id="1">one</b>', "whole.xml": SAVED,
                      "copy.xml": SAVED, "d.xml": '<?xml version="1.0"?>\n<n/>\n'}),
+    sh("save keeps permissions and links",
+       "set <n/>\nsave\nsave link.xml\ncd n\nwrite d.xml\nbye\n", "/ > / > / > / > n > n > ",
+       setup=["chmod 640 d.xml", "ln -s d.xml link.xml"], check=kept_in_place,
+       expect_files={"d.xml": "<n/>"}),
+    # A directory that takes no new file still lets its files be rewritten.
+    sh("write into a read-only directory", "cd a/b[1]\nwrite ro/x.xml\nbye\n", "/ > b > b > ",
+       files=dict(FILES, **{"ro/x.xml": "old"}), readonly=["ro"],
+       expect_files={"ro/x.xml": '<b id="1">one</b>'}),
     sh("write and save failures",
        "write no/dir/x.xml\ncd a\nwrite no/dir/y.xml\nsave no/dir/z.xml\nbye\n",
        "/ > Failed to write to no/dir/x.xml\n/ > a > Failed to write to no/dir/y.xml\n"
