@@ -89,4 +89,15 @@ int64_t tell64(FILE *f);
 // Size of an open descriptor's file, or -1.
 int64_t sizeOfFd(int fd);
 
+// A second descriptor for the same open file, or -1 with errno set.
+int duplicateFd(int fd);
+// Closes a descriptor.  Returns 0, or -1 with errno set.
+int closeFd(int fd);
+// One write on a descriptor.  Returns the bytes written, or -1 with errno set.
+int64_t writeFd(int fd, const void *data, size_t size);
+
+// Renames a file, replacing the file at `to` if there is one, in one step
+// where the platform allows.  Returns 0, or -1 with errno set.
+int replaceFile(const char *from, const char *to);
+
 }  // namespace plat

@@ -138,4 +138,18 @@ int64_t sizeOfFd(int fd) {
   return static_cast<int64_t>(s.st_size);
 }
 
+int duplicateFd(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+int closeFd(int fd) { return close(fd); }
+
+int64_t writeFd(int fd, const void *data, size_t size) {
+  ssize_t n;
+  do {
+    n = write(fd, data, size);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<int64_t>(n);
+}
+
+int replaceFile(const char *from, const char *to) { return rename(from, to); }
+
 }  // namespace plat
