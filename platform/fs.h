@@ -96,8 +96,4 @@ int closeFd(int fd);
 // One write on a descriptor.  Returns the bytes written, or -1 with errno set.
 int64_t writeFd(int fd, const void *data, size_t size);
 
-// Renames a file, replacing the file at `to` if there is one, in one step
-// where the platform allows.  Returns 0, or -1 with errno set.
-int replaceFile(const char *from, const char *to);
-
 }  // namespace plat

@@ -150,6 +150,4 @@ int64_t writeFd(int fd, const void *data, size_t size) {
   return static_cast<int64_t>(n);
 }
 
-int replaceFile(const char *from, const char *to) { return rename(from, to); }
-
 }  // namespace plat
