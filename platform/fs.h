@@ -1,6 +1,7 @@
 // File-system services: status with identity, times and permissions,
 // creation with flags and mode, removal, directories, 64-bit seek.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -81,5 +82,13 @@ int64_t tell64(FILE *f);
 
 // Size of an open descriptor's file, or -1.
 int64_t sizeOfFd(int fd);
+
+// Reads up to n bytes from a descriptor, retrying after interruptions.
+// Returns the count read (0 at end of file), or -1 with errno set.
+int64_t readFd(int fd, void *buf, size_t n);
+// Sets the size of an open regular file.  Returns 0, or -1 with errno set.
+int truncateFd(int fd, uint64_t size);
+// Closes a descriptor.  Returns 0, or -1 with errno set.
+int closeFd(int fd);
 
 }  // namespace plat

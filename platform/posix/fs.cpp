@@ -126,4 +126,16 @@ int64_t sizeOfFd(int fd) {
   return static_cast<int64_t>(s.st_size);
 }
 
+int64_t readFd(int fd, void *buf, size_t n) {
+  for (;;) {
+    ssize_t got = read(fd, buf, n);
+    if (got >= 0) return static_cast<int64_t>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+int truncateFd(int fd, uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)); }
+
+int closeFd(int fd) { return close(fd); }
+
 }  // namespace plat
