@@ -50,12 +50,17 @@ enum WholeResult { WHOLE_FAILED = 0, WHOLE_DONE = 1, WHOLE_TOO_LARGE = 2 };
 ** not fit the parser's buffer.
 */
 int read_whole_file(XML_Parser parser, const char *name) {
+  // Looked at before opening: opening a FIFO would wait for a writer.
+  plat::FileStat st;
+  if (plat::statPath(name, &st) == 0 && st.kind != plat::FileKind::regular) {
+    fprintf(stderr, "%s: not a regular file\n", name);
+    return WHOLE_FAILED;
+  }
   Input in(plat::openFile(name, plat::openRead, 0), true);
   if (in.fd() < 0) {
     print_system_error(name, errno);
     return WHOLE_FAILED;
   }
-  plat::FileStat st;
   if (plat::statFd(in.fd(), &st) != 0) {
     print_system_error(name, errno);
     return WHOLE_FAILED;
