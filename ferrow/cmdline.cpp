@@ -173,6 +173,14 @@ void settings_defaults(Settings *s) {
   s->first_file = 0;
 }
 
+const char *option_letters() {
+  static char letters[sizeof kOptions / sizeof kOptions[0] + 1];
+  size_t n = 0;
+  for (const OptionRow &row : kOptions) letters[n++] = row.letter;
+  letters[n] = '\0';
+  return letters;
+}
+
 int max_read_size() {
   // Each read asks for read_size bytes on top of the context the parser
   // keeps from the previous block; together they must fit its buffer.
