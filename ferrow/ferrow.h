@@ -91,6 +91,8 @@ struct WriterContext {
   NotationRecord *notations = nullptr;  // -N, newest first
   int read_size = kDefaultReadSize;  // block size of the entity loaders
   std::vector<AttributePair> sorted;  // scratch for sorting attributes
+  char pending[16384];               // output not yet handed to the stream
+  size_t used = 0;
 
   WriterContext() = default;
   WriterContext(const WriterContext &) = delete;
@@ -104,6 +106,8 @@ char *output_path(const char *dir, const char *word);
 // Installs the handlers of the output type (the parser's user data must be
 // ctx); meta output then writes its first line.
 void install_output_handlers(XML_Parser parser, const Settings *s, WriterContext *ctx);
+// Writes the last line of meta output and hands everything to the stream.
+void finish_output(WriterContext *ctx, OutputType type);
 // The handlers of -t: no-ops for the busiest events, so that timing runs
 // still pay for a call.
 void install_ignore_handlers(XML_Parser parser);

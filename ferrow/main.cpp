@@ -158,7 +158,7 @@ int check_input(const Settings *s, Guard *g, const char *word) {
   if (s->windows_code_pages) XML_SetUnknownEncodingHandler(p, code_page_encoding, nullptr);
   int parsed = process_input(p, word, s->input_flags, s->read_size);
   if (!writing) return parsed ? EXIT_OK : EXIT_NOT_WELL_FORMED;
-  if (s->output_type == OutputType::meta) fputs("</document>\n", out.stream);
+  finish_output(&ctx, s->output_type);
   bool closed = close_output(&out) == 0;
   if (parsed && closed) {
     g->written.insert(out.id);

@@ -13,28 +13,82 @@ namespace {
 
 // ---- writing
 
-void put_text(WriterContext *ctx, const char *s) { fputs(s, ctx->out); }
-void put_bytes(WriterContext *ctx, const char *s, size_t n) { fwrite(s, 1, n, ctx->out); }
-void put_char(WriterContext *ctx, char c) { putc(c, ctx->out); }
+// Handlers gather their text in the context's block, which goes to the
+// stream whole: one library call per block instead of several per event.
+void drain(WriterContext *ctx) {
+  if (ctx->used) fwrite(ctx->pending, 1, ctx->used, ctx->out);
+  ctx->used = 0;
+}
+
+void put_bytes(WriterContext *ctx, const char *s, size_t n) {
+  if (n > sizeof ctx->pending - ctx->used) {
+    drain(ctx);
+    if (n >= sizeof ctx->pending) {
+      fwrite(s, 1, n, ctx->out);
+      return;
+    }
+  }
+  memcpy(ctx->pending + ctx->used, s, n);
+  ctx->used += n;
+}
+
+void put_text(WriterContext *ctx, const char *s) { put_bytes(ctx, s, strlen(s)); }
+
+void put_char(WriterContext *ctx, char c) {
+  if (ctx->used == sizeof ctx->pending) drain(ctx);
+  ctx->pending[ctx->used++] = c;
+}
+
+void put_number(WriterContext *ctx, unsigned long long v) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) put_char(ctx, digits[--n]);
+}
+
+void put_signed(WriterContext *ctx, long long v) {
+  if (v < 0) {
+    put_char(ctx, '-');
+    put_number(ctx, 0ULL - static_cast<unsigned long long>(v));
+  } else {
+    put_number(ctx, static_cast<unsigned long long>(v));
+  }
+}
+
+// The escapes of character data, by byte; none for bytes written as they are.
+struct Escapes {
+  const char *text[256] = {};
+  unsigned char len[256] = {};
+  constexpr Escapes() {
+    set('&', "&amp;");
+    set('<', "&lt;");
+    set('>', "&gt;");
+    set('"', "&quot;");
+    set('\t', "&#9;");
+    set('\n', "&#10;");
+    set('\r', "&#13;");
+  }
+  constexpr void set(unsigned char c, const char *t) {
+    text[c] = t;
+    unsigned char n = 0;
+    while (t[n]) n++;
+    len[c] = n;
+  }
+};
+constexpr Escapes kEscapes;
 
 // Writes text with the markup characters and the white space that canonical
 // form spells out escaped.
 void escape_text(WriterContext *ctx, const XML_Char *s, size_t len) {
   size_t plain = 0;
   for (size_t i = 0; i < len; i++) {
-    const char *rep = nullptr;
-    switch (s[i]) {
-      case '&': rep = "&amp;"; break;
-      case '<': rep = "&lt;"; break;
-      case '>': rep = "&gt;"; break;
-      case '"': rep = "&quot;"; break;
-      case '\t': rep = "&#9;"; break;
-      case '\n': rep = "&#10;"; break;
-      case '\r': rep = "&#13;"; break;
-      default: continue;
-    }
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!kEscapes.len[c]) continue;
     if (i > plain) put_bytes(ctx, s + plain, i - plain);
-    put_text(ctx, rep);
+    put_bytes(ctx, kEscapes.text[c], kEscapes.len[c]);
     plain = i + 1;
   }
   if (len > plain) put_bytes(ctx, s + plain, len - plain);
@@ -118,10 +172,13 @@ void XMLCALL canon_start_tag_ns(void *user, const XML_Char *name, const XML_Char
   for (size_t i = 0; i < n; i++) {
     put_char(ctx, ' ');
     if (const char *local = local_part(pairs[i].name)) {
-      fprintf(ctx->out, "n%d:", prefix);
+      put_char(ctx, 'n');
+      put_number(ctx, static_cast<unsigned>(prefix));
+      put_char(ctx, ':');
       put_text(ctx, local);
       escape_attribute(ctx, pairs[i].value);
-      fprintf(ctx->out, " xmlns:n%d", prefix);
+      put_text(ctx, " xmlns:n");
+      put_number(ctx, static_cast<unsigned>(prefix));
       escape_attribute(ctx, pairs[i].name);
       prefix++;
     } else {
@@ -266,6 +323,13 @@ void XMLCALL copy_current_pi(void *parser, const XML_Char *, const XML_Char *) {
 
 // ---- meta
 
+// Writes the opening text, the value unescaped and the closing quote.
+void put_field(WriterContext *ctx, const char *opening, const char *value) {
+  put_text(ctx, opening);
+  put_text(ctx, value);
+  put_char(ctx, '"');
+}
+
 void trace_position(void *user) {
   auto parser = static_cast<XML_Parser>(user);
   WriterContext *ctx = context_of_parser(parser);
@@ -274,11 +338,15 @@ void trace_position(void *user) {
     escape_string(ctx, base);
     put_char(ctx, '"');
   }
-  fprintf(ctx->out, " byte=\"%lld\" nbytes=\"%llu\" line=\"%llu\" col=\"%llu\"",
-          static_cast<long long>(XML_GetCurrentByteIndex(parser)),
-          static_cast<unsigned long long>(XML_GetCurrentByteCount(parser)),
-          static_cast<unsigned long long>(XML_GetCurrentLineNumber(parser)),
-          static_cast<unsigned long long>(XML_GetCurrentColumnNumber(parser)));
+  put_text(ctx, " byte=\"");
+  put_signed(ctx, static_cast<long long>(XML_GetCurrentByteIndex(parser)));
+  put_text(ctx, "\" nbytes=\"");
+  put_number(ctx, static_cast<unsigned long long>(XML_GetCurrentByteCount(parser)));
+  put_text(ctx, "\" line=\"");
+  put_number(ctx, static_cast<unsigned long long>(XML_GetCurrentLineNumber(parser)));
+  put_text(ctx, "\" col=\"");
+  put_number(ctx, static_cast<unsigned long long>(XML_GetCurrentColumnNumber(parser)));
+  put_char(ctx, '"');
 }
 
 // Ends an event line with the position.
@@ -323,7 +391,8 @@ void XMLCALL meta_end_tag(void *user, const XML_Char *name) {
 
 void XMLCALL meta_pi(void *user, const XML_Char *target, const XML_Char *data) {
   WriterContext *ctx = context_of_parser(user);
-  fprintf(ctx->out, "<pi target=\"%s\" data=\"", target);
+  put_field(ctx, "<pi target=\"", target);
+  put_text(ctx, " data=\"");
   escape_string(ctx, data);
   put_char(ctx, '"');
   end_event(user, ctx);
@@ -359,7 +428,7 @@ void XMLCALL meta_chars(void *user, const XML_Char *s, int len) {
 
 void XMLCALL meta_start_doctype(void *user, const XML_Char *name, const XML_Char *, const XML_Char *, int) {
   WriterContext *ctx = context_of_parser(user);
-  fprintf(ctx->out, "<startdoctype name=\"%s\"", name);
+  put_field(ctx, "<startdoctype name=\"", name);
   end_event(user, ctx);
 }
 
@@ -372,8 +441,8 @@ void XMLCALL meta_end_doctype(void *user) {
 void XMLCALL meta_notation(void *user, const XML_Char *name, const XML_Char *, const XML_Char *system_id,
                            const XML_Char *public_id) {
   WriterContext *ctx = context_of_parser(user);
-  fprintf(ctx->out, "<notation name=\"%s\"", name);
-  if (public_id) fprintf(ctx->out, " public=\"%s\"", public_id);
+  put_field(ctx, "<notation name=\"", name);
+  if (public_id) put_field(ctx, " public=\"", public_id);
   if (system_id) {
     put_text(ctx, " system=\"");
     escape_string(ctx, system_id);
@@ -386,7 +455,7 @@ void XMLCALL meta_entity(void *user, const XML_Char *name, int, const XML_Char *
                          const XML_Char *, const XML_Char *system_id, const XML_Char *public_id,
                          const XML_Char *notation) {
   WriterContext *ctx = context_of_parser(user);
-  fprintf(ctx->out, "<entity name=\"%s\"", name);
+  put_field(ctx, "<entity name=\"", name);
   if (value) {
     trace_position(user);
     put_char(ctx, '>');
@@ -394,18 +463,18 @@ void XMLCALL meta_entity(void *user, const XML_Char *name, int, const XML_Char *
     put_text(ctx, "</entity/>\n");
     return;
   }
-  if (public_id) fprintf(ctx->out, " public=\"%s\"", public_id);
+  if (public_id) put_field(ctx, " public=\"", public_id);
   put_text(ctx, " system=\"");
   if (system_id) escape_string(ctx, system_id);
   put_char(ctx, '"');
-  if (notation) fprintf(ctx->out, " notation=\"%s\"", notation);
+  if (notation) put_field(ctx, " notation=\"", notation);
   end_event(user, ctx);
 }
 
 void XMLCALL meta_start_ns(void *user, const XML_Char *prefix, const XML_Char *uri) {
   WriterContext *ctx = context_of_parser(user);
   put_text(ctx, "<startns");
-  if (prefix) fprintf(ctx->out, " prefix=\"%s\"", prefix);
+  if (prefix) put_field(ctx, " prefix=\"", prefix);
   if (uri) {
     put_text(ctx, " ns=\"");
     escape_string(ctx, uri);
@@ -417,8 +486,12 @@ void XMLCALL meta_start_ns(void *user, const XML_Char *prefix, const XML_Char *u
 
 void XMLCALL meta_end_ns(void *user, const XML_Char *prefix) {
   WriterContext *ctx = context_of_parser(user);
-  if (prefix) fprintf(ctx->out, "<endns prefix=\"%s\"/>\n", prefix);
-  else put_text(ctx, "<endns/>\n");
+  if (prefix) {
+    put_field(ctx, "<endns prefix=\"", prefix);
+    put_text(ctx, "/>\n");
+  } else {
+    put_text(ctx, "<endns/>\n");
+  }
 }
 
 // ---- timing
@@ -431,6 +504,11 @@ void XMLCALL ignore_pi(void *, const XML_Char *, const XML_Char *) {}
 }  // namespace
 
 WriterContext::~WriterContext() { forget_notations(this); }
+
+void finish_output(WriterContext *ctx, OutputType type) {
+  if (type == OutputType::meta) put_text(ctx, "</document>\n");
+  drain(ctx);
+}
 
 void forget_notations(WriterContext *ctx) {
   while (NotationRecord *r = ctx->notations) {
