@@ -171,19 +171,20 @@ int check_input(const Settings *s, Guard *g, const char *word) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  const char *argv0 = argc > 0 ? argv[0] : "ferrow";
   Settings s;
   settings_defaults(&s);
   const char *message = nullptr;
   switch (parse_command_line(&s, argc, argv, &message)) {
     case ParseCode::run: break;
     case ParseCode::help:
-      print_usage(stderr, argv[0]);
+      print_usage(stderr, argv0);
       return finish(EXIT_OK);
     case ParseCode::version:
-      print_version_info(argv[0]);
+      print_version_info(argv0);
       return finish(EXIT_OK);
     case ParseCode::usage_error:
-      print_usage(stderr, argv[0]);
+      print_usage(stderr, argv0);
       return finish(EXIT_USAGE);
     case ParseCode::bad_value:
       print_system_error(message, errno);

@@ -7,6 +7,7 @@ import argparse
 import os
 import random
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
@@ -56,6 +57,18 @@ def make_document(path, size, seed=7):
     return path
 
 
+def peak_kib(argv):
+    """Peak memory of one run, measured from a small parent: a child started
+    from Python carries the interpreter's own peak into its figure."""
+    if not os.path.exists("/usr/bin/time"):
+        return None
+    p = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True)
+    if p.returncode != 0:
+        sys.exit("benchmark command failed: %s\n%s" % (" ".join(argv), p.stderr))
+    return int(p.stderr.strip().splitlines()[-1])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
@@ -85,6 +98,8 @@ def main():
             os.makedirs(out, exist_ok=True)
             argv = [tool] + [x.replace("{out}", out) for x in args] + [path]
             t, peak = benchlib.run_tool(argv, repeat=repeat)
+            if "-d" not in args:  # small figures, where the interpreter's share shows
+                peak = peak_kib(argv) or peak
             shutil.rmtree(out)
             slower = t / lib
             benchlib.ratio_line("  " + label, lib, t, size, peak,

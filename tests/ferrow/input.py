@@ -53,6 +53,21 @@ CASES = [
                 "dir/sub/f.xml": "<j/>"},
          setup=["mkdir out", "sed -i 's|<!ENTITY e|<!ENTITY f SYSTEM \"sub/f.xml\"><!ENTITY e|' dir/doc.xml"],
          expect_files={"out/doc.xml": "<d><i><j></j></i></d>"}),
+    Case("-x -m: the entity's events carry its own uri", P, ["-x", "-m", "-d", "out", "dir/doc.xml"],
+         files=ENTITY_FILES, setup=["mkdir out"], expect_files={"out/doc.xml": """<document>
+<startdoctype name="d" uri="dir/doc.xml" byte="34" nbytes="1" line="2" col="12"/>
+<entity name="e" system="sub/e.xml" uri="dir/doc.xml" byte="64" nbytes="0" line="2" col="42"/>
+<enddoctype uri="dir/doc.xml" byte="66" nbytes="1" line="2" col="44"/>
+<starttag name="d" uri="dir/doc.xml" byte="68" nbytes="3" line="3" col="0"/>
+<starttag name="i" uri="dir/sub/e.xml" byte="0" nbytes="3" line="1" col="0"/>
+<chars str="in entity" uri="dir/sub/e.xml" byte="3" nbytes="9" line="1" col="3"/>
+<endtag name="i" uri="dir/sub/e.xml" byte="12" nbytes="4" line="1" col="12"/>
+<endtag name="d" uri="dir/doc.xml" byte="74" nbytes="4" line="3" col="6"/>
+</document>
+"""}),
+    Case("-x -c: the entity's text replaces the reference", P, ["-x", "-c", "-d", "out", "dir/doc.xml"],
+         files=ENTITY_FILES, setup=["mkdir out"],
+         expect_files={"out/doc.xml": DOC.replace("&e;", "<i>in entity</i>")}),
     Case("-p reads the external DTD", P, ["-p", "-d", "out", "dir/p.xml"], files=EXT_DTD, setup=["mkdir out"],
          expect_files={"out/p.xml": "<d>from dtd</d>"}),
     Case("-x alone does not read the DTD", P, ["-x", "-d", "out", "dir/p.xml"], files=EXT_DTD, setup=["mkdir out"],
