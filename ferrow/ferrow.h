@@ -55,6 +55,21 @@ struct Settings {
   int first_file;  // index of the first file word in argv; argc when none
 };
 
+// Owns a parser (or none).
+class OwnedParser {
+ public:
+  explicit OwnedParser(XML_Parser p) : p_(p) {}
+  OwnedParser(const OwnedParser &) = delete;
+  OwnedParser &operator=(const OwnedParser &) = delete;
+  ~OwnedParser() {
+    if (p_) XML_ParserFree(p_);
+  }
+  XML_Parser get() const { return p_; }
+
+ private:
+  XML_Parser p_;
+};
+
 // ---- command line (cmdline.cpp)
 
 enum class ParseCode { run, help, version, usage_error, bad_value };

@@ -26,21 +26,6 @@ class Input {
   bool owned_;
 };
 
-// Owns an external-entity parser.
-class EntityParser {
- public:
-  explicit EntityParser(XML_Parser p) : p_(p) {}
-  EntityParser(const EntityParser &) = delete;
-  EntityParser &operator=(const EntityParser &) = delete;
-  ~EntityParser() {
-    if (p_) XML_ParserFree(p_);
-  }
-  XML_Parser get() const { return p_; }
-
- private:
-  XML_Parser p_;
-};
-
 enum WholeResult { WHOLE_FAILED = 0, WHOLE_DONE = 1, WHOLE_TOO_LARGE = 2 };
 
 /*
@@ -153,7 +138,7 @@ int read_size_of(XML_Parser parser) {
 int load_entity(XML_Parser parser, const XML_Char *context, const XML_Char *base, const XML_Char *system_id,
                 bool whole) {
   if (!system_id) return XML_STATUS_ERROR;
-  EntityParser entity(XML_ExternalEntityParserCreate(parser, context, nullptr));
+  OwnedParser entity(XML_ExternalEntityParserCreate(parser, context, nullptr));
   if (!entity.get()) return XML_STATUS_ERROR;
   char *buffer = nullptr;
   const char *path = resolve_entity_path(base, system_id, &buffer);

@@ -1,6 +1,5 @@
 // The driver: one parser per input, configured from the settings, with the
 // output file of -d opened before and closed (or removed) after parsing.
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,19 +17,6 @@ using Identity = std::pair<uint64_t, uint64_t>;
 struct Guard {
   std::set<Identity> inputs;
   std::set<Identity> written;
-};
-
-// Owns a parser.
-class Parser {
- public:
-  explicit Parser(XML_Parser p) : p_(p) {}
-  Parser(const Parser &) = delete;
-  Parser &operator=(const Parser &) = delete;
-  ~Parser() { XML_ParserFree(p_); }
-  XML_Parser get() const { return p_; }
-
- private:
-  XML_Parser p_;
 };
 
 // An output file being written.
@@ -138,7 +124,7 @@ int close_output(Output *o) {
 ** the input's status: 0, or the exit code its failure calls for.
 */
 int check_input(const Settings *s, Guard *g, const char *word) {
-  Parser parser(create_parser(s));
+  OwnedParser parser(create_parser(s));
   XML_Parser p = parser.get();
   configure_parser(p, s);
   WriterContext ctx;
