@@ -24,6 +24,7 @@ struct Output {
   char *path = nullptr;
   FILE *stream = nullptr;
   Identity id{};
+  bool regular = false;  // a device or FIFO is written to, never removed
 
   Output() = default;
   Output(const Output &) = delete;
@@ -101,6 +102,7 @@ int open_output(Output *o, Guard *g, const Settings *s, const char *word) {
     return -1;
   }
   o->id = identity_of(st);
+  o->regular = st.kind == plat::FileKind::regular;
   setvbuf(o->stream, nullptr, _IOFBF, 16384);
   return 0;
 }
@@ -147,10 +149,10 @@ int check_input(const Settings *s, Guard *g, const char *word) {
   finish_output(&ctx, s->output_type);
   bool closed = close_output(&out) == 0;
   if (parsed && closed) {
-    g->written.insert(out.id);
+    if (out.regular) g->written.insert(out.id);
     return EXIT_OK;
   }
-  plat::removeFile(out.path);
+  if (out.regular) plat::removeFile(out.path);
   return closed ? EXIT_NOT_WELL_FORMED : EXIT_OUTPUT;
 }
 
