@@ -100,6 +100,7 @@ CASES = [
     declined("windows1252"),
     declined("windows-65001"),  # characters of up to four bytes
     declined("windows-54936"),
+    declined("windows-037"),  # EBCDIC: the markup characters are not ASCII
     # amplification limits
     Case("default limits stop an entity-expansion attack", P, ["laughs.xml"], files={"laughs.xml": laughs(7)},
          stdout="laughs.xml:11:3: limit on input amplification factor (from DTD and entities) breached\n",
