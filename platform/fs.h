@@ -1,6 +1,7 @@
 // File-system services: status with identity, times and permissions,
 // creation with flags and mode, removal, directories, 64-bit seek.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -91,9 +92,18 @@ int64_t sizeOfFd(int fd);
 
 // A second descriptor for the same open file, or -1 with errno set.
 int duplicateFd(int fd);
+
 // Closes a descriptor.  Returns 0, or -1 with errno set.
 int closeFd(int fd);
+
 // One write on a descriptor.  Returns the bytes written, or -1 with errno set.
 int64_t writeFd(int fd, const void *data, size_t size);
+
+// Reads up to n bytes from a descriptor, retrying after interruptions.
+// Returns the count read (0 at end of file), or -1 with errno set.
+int64_t readFd(int fd, void *buf, size_t n);
+
+// Sets the size of an open regular file.  Returns 0, or -1 with errno set.
+int truncateFd(int fd, uint64_t size);
 
 }  // namespace plat

@@ -150,4 +150,14 @@ int64_t writeFd(int fd, const void *data, size_t size) {
   return static_cast<int64_t>(n);
 }
 
+int64_t readFd(int fd, void *buf, size_t n) {
+  for (;;) {
+    ssize_t got = read(fd, buf, n);
+    if (got >= 0) return static_cast<int64_t>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+int truncateFd(int fd, uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)); }
+
 }  // namespace plat
