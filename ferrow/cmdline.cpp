@@ -303,7 +303,7 @@ constexpr const char *kUsage[] = {
     "  4              command-line argument error",
     "",
     "ferrow is free software, distributed under the MIT license.",
-    "Please report problems at the Tolvane issue tracker: https://issues.tolvane.example/ferrow",
+    "Please report problems at the Tolvane issue tracker.",
 };
 
 }  // namespace

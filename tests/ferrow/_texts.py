@@ -62,7 +62,7 @@ USAGE_LINES = [
     "  4              command-line argument error",
     "",
     "ferrow is free software, distributed under the MIT license.",
-    "Please report problems at the Tolvane issue tracker: https://issues.tolvane.example/ferrow",
+    "Please report problems at the Tolvane issue tracker.",
 ]
 
 
