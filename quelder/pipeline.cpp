@@ -307,13 +307,13 @@ void saveCanonical(LintState *s, xmlDoc *doc) {
 // The save context of the run's output: gzip through zlib, a named file or
 // standard output.  None when it cannot be made.
 xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int options) {
+  fflush(stdout);  // what went out through the stream comes first
   if (s->appOptions & LINT_COMPRESS) {
     gzFile h = openGzOutput(path);
     if (h == nullptr) return nullptr;
     return xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
   }
   if (path != nullptr) return xmlSaveToFilename(path, s->outputEncoding, options);
-  fflush(stdout);
   return xmlSaveToFd(1, s->outputEncoding, options);
 }
 
@@ -423,33 +423,36 @@ void reportSchemaResult(LintState *s, int r, const char *fileName) {
   }
 }
 
+// Validation of the tree against a compiled schema, with the library's
+// context functions of its kind.  Returns -1 when the pass ends (the
+// document is then freed).
+template <class Schema, class Ctxt>
+int validateWith(LintState *s, xmlDoc *doc, const char *fileName, Schema *schema, Ctxt *(*create)(Schema *),
+                 int (*validate)(Ctxt *, xmlDoc *), void (*release)(Ctxt *)) {
+  if (stepTiming(s)) timerStart(s);
+  Ctxt *vctxt = create(schema);
+  if (vctxt == nullptr) {
+    s->exitStatus = 9;
+    xmlFreeDoc(doc);
+    return -1;
+  }
+  reportSchemaResult(s, validate(vctxt, doc), fileName);
+  release(vctxt);
+  if (stepTiming(s)) timerReport(s, "Validating");
+  return 0;
+}
+
 // RELAX NG and XML Schema validation of the tree.  Returns -1 when the pass
 // ends (the document is then freed).
 int validateSchemas(LintState *s, xmlDoc *doc, const char *fileName) {
-  if (s->relaxngSchema != nullptr) {
-    if (stepTiming(s)) timerStart(s);
-    xmlRelaxNGValidCtxt *vctxt = xmlRelaxNGNewValidCtxt(s->relaxngSchema);
-    if (vctxt == nullptr) {
-      s->exitStatus = 9;
-      xmlFreeDoc(doc);
-      return -1;
-    }
-    reportSchemaResult(s, xmlRelaxNGValidateDoc(vctxt, doc), fileName);
-    xmlRelaxNGFreeValidCtxt(vctxt);
-    if (stepTiming(s)) timerReport(s, "Validating");
-  }
-  if (s->xsdSchema != nullptr) {
-    if (stepTiming(s)) timerStart(s);
-    xmlSchemaValidCtxt *vctxt = xmlSchemaNewValidCtxt(s->xsdSchema);
-    if (vctxt == nullptr) {
-      s->exitStatus = 9;
-      xmlFreeDoc(doc);
-      return -1;
-    }
-    reportSchemaResult(s, xmlSchemaValidateDoc(vctxt, doc), fileName);
-    xmlSchemaFreeValidCtxt(vctxt);
-    if (stepTiming(s)) timerReport(s, "Validating");
-  }
+  if (s->relaxngSchema != nullptr &&
+      validateWith(s, doc, fileName, s->relaxngSchema, xmlRelaxNGNewValidCtxt, xmlRelaxNGValidateDoc,
+                   xmlRelaxNGFreeValidCtxt) < 0)
+    return -1;
+  if (s->xsdSchema != nullptr &&
+      validateWith(s, doc, fileName, s->xsdSchema, xmlSchemaNewValidCtxt, xmlSchemaValidateDoc,
+                   xmlSchemaFreeValidCtxt) < 0)
+    return -1;
   return 0;
 }
 
