@@ -53,10 +53,10 @@ namespace {
 
 // Compiles a schema file with the library's parser functions of its kind,
 // loading its includes through the resource loader.  Returns the schema, or
-// none after setting the status (and the message "<kind> schema <file>
-// failed to compile" when the schema itself is at fault).
+// none after setting the status (and printing `failure` with the file name
+// when the schema itself is at fault).
 template <class Schema, class Ctxt>
-Schema *compileWith(LintState *s, const char *kind, const char *file, Ctxt *(*create)(const char *),
+Schema *compileWith(LintState *s, const char *failure, const char *file, Ctxt *(*create)(const char *),
                     void (*setLoader)(Ctxt *, xmlResourceLoader, void *), Schema *(*parse)(Ctxt *),
                     void (*release)(Ctxt *)) {
   if (s->appOptions & LINT_TIMING) timerStart(s);
@@ -69,7 +69,7 @@ Schema *compileWith(LintState *s, const char *kind, const char *file, Ctxt *(*cr
   Schema *schema = parse(ctxt);
   release(ctxt);
   if (schema == nullptr) {
-    fprintf(s->errorStream, "%s schema %s failed to compile\n", kind, file);
+    fprintf(s->errorStream, failure, file);
     s->exitStatus = 5;
     return nullptr;
   }
@@ -98,14 +98,14 @@ int compilePattern(LintState *s) {
 int compileShared(LintState *s) {
   if (s->relaxngFile != nullptr && !(s->appOptions & (LINT_SAX | LINT_STREAM))) {
     s->parseOptions |= XML_PARSE_DTDLOAD;
-    s->relaxngSchema = compileWith(s, "Relax-NG", s->relaxngFile, xmlRelaxNGNewParserCtxt,
+    s->relaxngSchema = compileWith(s, "Relax-NG schema %s failed to compile\n", s->relaxngFile, xmlRelaxNGNewParserCtxt,
                                    xmlRelaxNGSetResourceLoader, xmlRelaxNGParse, xmlRelaxNGFreeParserCtxt);
     if (s->relaxngSchema == nullptr) return -1;
   }
   // the SAX pass validates against the XML Schema too; only the reader compiles its own
   if (s->schemaFile != nullptr && !(s->appOptions & LINT_STREAM)) {
-    s->xsdSchema = compileWith(s, "WXS", s->schemaFile, xmlSchemaNewParserCtxt, xmlSchemaSetResourceLoader,
-                               xmlSchemaParse, xmlSchemaFreeParserCtxt);
+    s->xsdSchema = compileWith(s, "WXS schema %s failed to compile\n", s->schemaFile, xmlSchemaNewParserCtxt,
+                               xmlSchemaSetResourceLoader, xmlSchemaParse, xmlSchemaFreeParserCtxt);
     if (s->xsdSchema == nullptr) return -1;
   }
   if (s->patternText != nullptr && !(s->appOptions & LINT_WALKER))
