@@ -79,6 +79,9 @@ CASES = [
       prog="/bin/sh", files={"out.gz": "OLD"},
       setup=["{ printf '<r>'; head -c 30000 /dev/urandom | base64 -w0; printf '</r>'; } > rnd.xml"], stderr="failed save to out.gz\n", status=6,
       expect_files={"out.gz": "OLD", "out.gz.0.tmp": ABSENT}),
+    Q("a read-only output file is not replaced", ["-o", "d/out.xml", "a.xml"],
+      files=dict(A, **{"d/out.xml": "OLD", "ro/keep": ""}), setup=["chmod 444 d/out.xml"], readonly=["ro"],
+      stderr=Match(LIB + "failed save to d/out.xml\n"), status=6, expect_files={"d/out.xml": "OLD"}),
     Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
       setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},
       check=lambda tmp: None if oct(os.stat(os.path.join(tmp, "out.xml")).st_mode & 0o777) == "0o640"
