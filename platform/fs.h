@@ -68,6 +68,13 @@ FILE *streamFromFd(int fd, const char *mode);
 
 // Removes a file (not a directory).  Returns 0, or -1 with errno set.
 int removeFile(const char *path);
+// Puts the file `from` in place of `to` in one step, replacing `to` when it
+// exists (both on the same volume).  Returns 0, or -1 with errno set.
+int replaceFile(const char *from, const char *to);
+// The absolute name of an existing path, with every link resolved.  Returns
+// 0, or -1 with errno set.
+int resolvePath(const char *path, std::string *resolved);
+
 // Creates a directory with the given mode.  Returns 0, or -1 with errno set.
 int makeDirectory(const char *path, uint32_t mode);
 
@@ -88,9 +95,5 @@ int duplicateFd(int fd);
 int closeFd(int fd);
 // One write on a descriptor.  Returns the bytes written, or -1 with errno set.
 int64_t writeFd(int fd, const void *data, size_t size);
-
-// Renames a file, replacing the file at `to` if there is one, in one step
-// where the platform allows.  Returns 0, or -1 with errno set.
-int replaceFile(const char *from, const char *to);
 
 }  // namespace plat

@@ -159,7 +159,7 @@ void textTrace(const char *event, const xmlChar *ch, int len) {
   char shown[31];
   int n = len < 30 ? len : 30;
   if (n < 0) n = 0;
-  memcpy(shown, ch, static_cast<size_t>(n));
+  if (n > 0) memcpy(shown, ch, static_cast<size_t>(n));
   shown[n] = 0;
   printf("SAX.%s(%s, %d)\n", event, shown, len);
 }
@@ -188,7 +188,7 @@ void cdataBlockTrace(void *ctx, const xmlChar *value, int len) {
   if (silent(ctx)) return;
   int n = len < 20 ? len : 20;
   if (n < 0) n = 0;
-  printf("SAX.pcdata(%.*s, %d)\n", n, str(value), len);
+  printf("SAX.pcdata(%.*s, %d)\n", n, n > 0 ? str(value) : "", len);
 }
 
 void commentTrace(void *ctx, const xmlChar *value) {

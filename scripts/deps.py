@@ -198,26 +198,32 @@ def main():
         if sysver:
             chosen[name] = ("system", sysver, None)
             continue
+        # library sources already extracted by an earlier run, newest first
+        srcroot = os.path.join(root, "src")
+        os.makedirs(srcroot, exist_ok=True)
         srcdir = None
-        tdir = os.path.join(root, "tarballs")
-        os.makedirs(tdir, exist_ok=True)
-        # reuse a tarball already fetched, newest first
-        have = sorted((f for f in os.listdir(tdir) if f.startswith(pkg.split("-")[0] if name != "libxml2" else "libxml2_")),
-                      key=lambda f: vkey(f.split("_", 1)[1]), reverse=True)
-        for f in have:
-            ver = upstream(f.split("_", 1)[1].split(".orig")[0])
-            if vkey(ver) >= vkey(minimum):
-                srcdir = (ver, os.path.join(tdir, f))
-                break
+        have = []
+        for d in os.listdir(srcroot):
+            n, _, ver = d.partition("-")
+            if n == name and os.path.exists(os.path.join(srcroot, d, ".complete")) and vkey(ver) >= vkey(minimum):
+                have.append((vkey(ver), ver, os.path.join(srcroot, d)))
+        if have:
+            _, ver, path = max(have)
+            srcdir = (ver, path)
         if srcdir is None:
             if apt is None:
                 apt = Apt(os.path.join(root, "apt"))
             for ver, path, sha in apt.tarballs(pkg):
                 if vkey(ver) < vkey(minimum):
                     continue
-                dest = os.path.join(tdir, os.path.basename(path))
-                if apt.download(path, sha, dest + ".part"):
-                    os.replace(dest + ".part", dest)
+                tarball = os.path.join(root, os.path.basename(path) + ".part")
+                if apt.download(path, sha, tarball):
+                    dest = os.path.join(srcroot, "%s-%s" % (name, ver))
+                    shutil.rmtree(dest, ignore_errors=True)
+                    extract(name, tarball, dest)
+                    # the tarball also holds the authors' programs and tests: not kept
+                    os.remove(tarball)
+                    open(os.path.join(dest, ".complete"), "w").close()
                     srcdir = (ver, dest)
                     break
                 log("%s %s not available from the archive, trying an older one" % (pkg, ver))
@@ -244,10 +250,11 @@ def build_all(chosen, prefix, flags):
         inst = prefix + ".part"
         shutil.rmtree(inst, ignore_errors=True)
         src = {}
-        for name, (kind, ver, tarpath) in chosen.items():
+        for name, (kind, ver, path) in chosen.items():
             if kind == "source":
+                # build from a copy: the libxml2 build writes into its tree
                 d = os.path.join(work, name)
-                extract(name, tarpath, d)
+                shutil.copytree(path, d)
                 src[name] = d
         gen = ["-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_C_FLAGS=" + flags,
                "-DCMAKE_POSITION_INDEPENDENT_CODE=ON", "-DCMAKE_INSTALL_PREFIX=" + inst,

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -96,6 +98,16 @@ FILE *streamFromFd(int fd, const char *mode) { return fdopen(fd, mode); }
 
 int removeFile(const char *path) { return unlink(path); }
 
+int replaceFile(const char *from, const char *to) { return rename(from, to); }
+
+int resolvePath(const char *path, std::string *resolved) {
+  char *r = realpath(path, nullptr);
+  if (!r) return -1;
+  *resolved = r;
+  free(r);
+  return 0;
+}
+
 int makeDirectory(const char *path, uint32_t mode) { return mkdir(path, static_cast<mode_t>(mode)); }
 
 int listDirectory(const char *path, std::vector<std::string> *names) {
@@ -137,7 +149,5 @@ int64_t writeFd(int fd, const void *data, size_t size) {
   } while (n < 0 && errno == EINTR);
   return static_cast<int64_t>(n);
 }
-
-int replaceFile(const char *from, const char *to) { return rename(from, to); }
 
 }  // namespace plat

@@ -53,6 +53,11 @@ CASES = [
       files={"m.xml": MIXED}, stdout=MIXED_LINES + "1 5 e 0 0\n0 15 r 0 0\n"),
     q("stream reads standard input", ["--stream", "--debug", "-"], stdin=SMALL,
       stdout="0 1 a 0 0\n1 3 #text 0 1 x\n0 15 a 0 0\n"),
+    # Closing the first stream leaves standard input open: the second pass
+    # finds it empty instead of failing to open it.
+    q("standard input survives a stream", ["--stream", "--debug", "-", "-"], stdin="<a/>",
+      stdout="0 1 a 1 0\n", stderr=Match(r"-:1: parser error : Document is empty\n.*- : failed to parse\n"),
+      status=1),
     q("stream reads gzip input", ["--stream", "--debug", "a.xml.gz"],
       files={"a.xml.gz": gzip.compress(SMALL.encode())},
       stdout="0 1 a 0 0\n1 3 #text 0 1 x\n0 15 a 0 0\n"),
