@@ -1,0 +1,21 @@
+"""Texts shared by the interpreter's tables."""
+
+BANNER = "Lua 5.5.1  Copyright (C) 1994-2026 Lua.org, PUC-Rio\n"
+
+USAGE = """usage: lua [options] [script [args]]
+Available options are:
+  -e stat   execute string 'stat'
+  -i        enter interactive mode after executing 'script'
+  -l mod    require library 'mod' into global 'mod'
+  -l g=mod  require library 'mod' into global 'g'
+  -v        show version information
+  -E        ignore environment variables
+  -W        turn warnings on
+  --        stop handling options
+  -         stop handling options and execute stdin
+"""
+
+
+def traceback(*frames):
+    """A standard traceback after a message: the frames, then the C entry."""
+    return "stack traceback:\n" + "".join("\t%s\n" % f for f in frames) + "\t[C]: in ?\n"
