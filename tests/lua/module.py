@@ -19,7 +19,7 @@ CASES = [
       stdout="2\n"),
     L("a C module checks its arguments through the interpreter's library",
       ["-e", "print(pcall(require('luaprobe').add, 'x', 1))"],
-      stdout="false\tbad argument #1 to 'add' (number expected, got string)\n"),
+      stdout="false\tbad argument #1 to 'luaprobe.add' (number expected, got string)\n"),
     L("-E hides LUA_CPATH_5_5 from require", ["-E", "-l", "luaprobe"],
       stderr=Contains("lua: module 'luaprobe' not found:"), status=1),
 ]
