@@ -98,27 +98,31 @@ static Proto *merge_chunks(pemric_settings *s, lua_State *L, char **inputs, int 
 }
 
 // Writes the chunk to the output, which is opened only now: a failed input
-// leaves an existing file untouched, and a failed write leaves no file.
+// leaves an existing file untouched, and a failed write leaves no file (only
+// a regular file is removed: never a device, a pipe or a terminal).
 static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f) {
   FILE *out = stdout;
+  bool removable = false;
   if (s->output_name == nullptr) {
     plat::setBinaryMode(stdout);
   } else {
     out = fopen(s->output_name, "wb");
     if (out == nullptr) fail_output(s, "open", errno);
+    plat::FileStat st;
+    removable = plat::statStream(out, &st) == 0 && st.kind == plat::FileKind::regular;
   }
   errno = 0;
   dump_proto(L, f, stream_writer, out, s->strip_debug);
   if (fflush(out) != 0 || ferror(out)) {
     int error = errno;
     fclose(out);
-    if (s->output_name) plat::removeFile(s->output_name);
+    if (removable) plat::removeFile(s->output_name);
     fail_output(s, "write", error);
   }
   if (out == stdout) s->stdout_closed = true;
   if (fclose(out) != 0) {
     int error = errno;
-    if (s->output_name) plat::removeFile(s->output_name);
+    if (removable) plat::removeFile(s->output_name);
     fail_output(s, "close", error);
   }
 }
