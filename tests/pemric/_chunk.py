@@ -7,6 +7,10 @@ def iABC(op, a=0, b=0, c=0, k=0):
     return op | a << 7 | k << 15 | b << 16 | c << 24
 
 
+def ivABC(op, a=0, vb=0, vc=0, k=0):
+    return op | a << 7 | k << 15 | vb << 16 | vc << 22
+
+
 def iABx(op, a=0, bx=0):
     return op | a << 7 | bx << 15
 
