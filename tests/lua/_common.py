@@ -1,4 +1,5 @@
 """Texts shared by the interpreter's tables."""
+from harness import Match
 
 BANNER = "Lua 5.5.1  Copyright (C) 1994-2026 Lua.org, PUC-Rio\n"
 
@@ -19,3 +20,10 @@ Available options are:
 def traceback(*frames):
     """A standard traceback after a message: the frames, then the C entry."""
     return "stack traceback:\n" + "".join("\t%s\n" % f for f in frames) + "\t[C]: in ?\n"
+
+
+# The signal may land while an output call is still running: the hook then
+# fires as that call returns, with its position and its frame.
+def interrupted(chunk, prefix="lua: "):
+    return Match(prefix + r"(%s:\d+: )?interrupted!\nstack traceback:\n(\t\[C\]: in .*\n)?"
+                 r"\t%s:\d+: in main chunk\n\t\[C\]: in \?\n" % (chunk, chunk))

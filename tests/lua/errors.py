@@ -1,6 +1,6 @@
 # Error objects, the script-argument count, interrupts.
 from harness import Case, Interrupt
-from _common import traceback
+from _common import interrupted, traceback
 
 
 def L(name, args, **kw):
@@ -45,11 +45,11 @@ CASES = [
       files=SHOW, stderr="lua: (error message not a string)\n", status=1),
 
     L("interrupt raises an error with a traceback", ["-e", LOOP], stdout="go\n", interrupt=Interrupt(3),
-      stderr="lua: interrupted!\n" + traceback("(command line):1: in main chunk"),
+      stderr=interrupted(r"\(command line\)"),
       status=1),
     L("interrupt in a script", ["s.lua"], files={"s.lua": "print('go') io.stdout:flush()\nlocal i = 0\n"
                                                           "while true do i = i + 1 end\n"},
-      stdout="go\n", interrupt=Interrupt(3), stderr="lua: interrupted!\n" + traceback("s.lua:3: in main chunk"),
+      stdout="go\n", interrupt=Interrupt(3), stderr=interrupted(r"s\.lua"),
       status=1),
     L("a second interrupt before the hook fires ends the process", ["-e", SEARCH], stdout="go\n",
       interrupt=Interrupt(3, twice=True), status=-2),

@@ -1,6 +1,6 @@
 # The interactive loop, through a pipe with -i and on a pseudo-terminal.
 from harness import Case, Interrupt, TTY
-from _common import BANNER, traceback
+from _common import BANNER, interrupted, traceback
 
 
 def I(name, stdin, stdout="", stderr="", args=("-i",), **kw):
@@ -36,7 +36,7 @@ CASES = [
     I("the loop runs after the script", "print(y)\n", "> 7\n> \n", args=["-i", "s.lua"],
       files={"s.lua": "y = 7"}),
     I("an interrupt stops the statement, not the loop", FOREVER + "print('after')\n", "> go\n> after\n> \n",
-      stderr="interrupted!\n" + traceback("stdin:1: in main chunk"), interrupt=Interrupt(len(BANNER) + 5)),
+      stderr=interrupted("stdin", prefix=""), interrupt=Interrupt(len(BANNER) + 5)),
     Case("no arguments on a terminal", "lua", [], argv0="lua", stdin=TTY, tty_input=["1+1\n", "\x04"],
          stdout=BANNER + "> 1+1\n2\n> \n"),
     Case("terminal errors come unprefixed", "lua", [], argv0="lua", stdin=TTY, tty_input=["x = = 1\n", "\x04"],
