@@ -69,9 +69,31 @@ static const char *stub_reader(lua_State *, void *data, size_t *size) {
   return merge_stub;
 }
 
+// The chunk writer calls back for every few bytes: they are gathered here
+// and go to the stream in large blocks.
+struct chunk_output {
+  FILE *stream;
+  size_t used;
+  unsigned char buffer[1 << 16];
+};
+
+// Writes out what is gathered.  Returns 0, or 1 when the stream failed.
+static int flush_output(chunk_output *out) {
+  size_t n = out->used;
+  out->used = 0;
+  return n != 0 && fwrite(out->buffer, n, 1, out->stream) != 1;
+}
+
 static int stream_writer(lua_State *, const void *block, size_t size, void *data) {
+  chunk_output *out = static_cast<chunk_output *>(data);
   if (size == 0) return 0;
-  return fwrite(block, size, 1, static_cast<FILE *>(data)) != 1;
+  if (size > sizeof out->buffer - out->used) {
+    if (flush_output(out)) return 1;
+    if (size > sizeof out->buffer) return fwrite(block, size, 1, out->stream) != 1;
+  }
+  memcpy(out->buffer + out->used, block, size);
+  out->used += size;
+  return 0;
 }
 
 // One prototype for all the inputs on the stack: the only input's own, or a
@@ -112,7 +134,11 @@ static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f) {
     removable = plat::statStream(out, &st) == 0 && st.kind == plat::FileKind::regular;
   }
   errno = 0;
-  dump_proto(L, f, stream_writer, out, s->strip_debug);
+  chunk_output gathered;
+  gathered.stream = out;
+  gathered.used = 0;
+  dump_proto(L, f, stream_writer, &gathered, s->strip_debug);
+  flush_output(&gathered);
   if (fflush(out) != 0 || ferror(out)) {
     int error = errno;
     fclose(out);
