@@ -4,6 +4,7 @@
 // Everything that Lua may unwind through (with longjmp) holds no object with
 // a destructor: texts live on the Lua stack or in argv.
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -173,8 +174,8 @@ static int stack_script_args(lua_State *L) {
   if (lua_getglobal(L, "arg") != LUA_TTABLE) luaL_error(L, "'arg' is not a table");
   lua_Integer n = luaL_len(L, -1);
   if (n < 0) n = 0;
-  // a count past the stack limit fails like any other overflow
-  if (n > 1000000) luaL_error(L, "stack overflow (%s)", "too many arguments to script");
+  // a count past the int range fails as the stack check fails for any other
+  if (n > INT_MAX - 3) luaL_error(L, "stack overflow (%s)", "too many arguments to script");
   int count = static_cast<int>(n);
   luaL_checkstack(L, count + 3, "too many arguments to script");
   for (int i = 1; i <= count; i++) lua_rawgeti(L, -i, i);
