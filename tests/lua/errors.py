@@ -11,9 +11,11 @@ def L(name, args, **kw):
 ERROR_FRAMES = ("[C]: in global 'error'", "(command line):1: in main chunk")
 SHOW = {"s.lua": "print(select('#', ...), ...)"}
 LOOP = "io.write('go\\n') io.stdout:flush() while true do end"
-# a pattern search that runs for many seconds inside the C library, where
-# the interrupt hook cannot fire
-SEARCH = "io.write('go\\n') io.stdout:flush() string.find(string.rep('a', 40), string.rep('a-', 8) .. 'b')"
+# A pattern search that runs for many seconds inside the C library, where the
+# interrupt hook cannot fire; the process interrupts itself twice while it runs
+# (from a shell it starts; $PPID there is the interpreter).
+SEARCH = ("os.execute('(sleep 0.5; kill -INT $PPID; sleep 0.3; kill -INT $PPID) &') "
+          "string.find(string.rep('a', 40), string.rep('a-', 8) .. 'b')")
 
 CASES = [
     L("error object with __tostring is shown through it, without traceback",
@@ -51,6 +53,5 @@ CASES = [
                                                           "while true do i = i + 1 end\n"},
       stdout="go\n", interrupt=Interrupt(3), stderr=interrupted(r"s\.lua"),
       status=1),
-    L("a second interrupt before the hook fires ends the process", ["-e", SEARCH], stdout="go\n",
-      interrupt=Interrupt(3, twice=True), status=-2),
+    L("a second interrupt before the hook fires ends the process", ["-e", SEARCH], status=-2, timeout=60),
 ]
