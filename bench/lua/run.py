@@ -53,13 +53,13 @@ def main():
     out = os.path.join(a.work, "lua", "source.luac")
 
     lib = benchlib.library_speed([speed, "load", src])
-    t, peak = benchlib.run_tool([pemric, "-p", src])
+    t, peak = benchlib.run_tool([pemric, "-p", src], repeat=5)
     benchlib.ratio_line("pemric -p (7 MB source)", lib["load"][0], t, size, peak, bound=1 / 1.05)
-    t, peak = benchlib.run_tool([pemric, "-o", out, src])
+    t, peak = benchlib.run_tool([pemric, "-o", out, src], repeat=5)
     benchlib.ratio_line("pemric -o (7 MB source)", lib["load+dump"][0], t, size, peak, bound=1 / 1.05)
 
-    emb, _ = benchlib.run_tool([speed, "exec", LOOP])
-    t, peak = benchlib.run_tool([lua, "-e", LOOP])
+    emb, _ = benchlib.run_tool([speed, "exec", LOOP], repeat=5)
+    t, peak = benchlib.run_tool([lua, "-e", LOOP], repeat=5)
     print("%-40s embedding %.3f s  lua %.3f s  ratio %.3f  peak %.1f MiB" % ("lua -e numeric loop", emb, t, emb / t, peak / 1024))
 
     emb, _ = benchlib.run_tool([speed, "exec", ""], repeat=20)
