@@ -26,6 +26,12 @@ def is_chunk(data):
     return None if data.startswith(b"\x1bLua\x55\x00") else "not a precompiled chunk"
 
 
+# A write that fails on a regular file: the file-size limit makes the output
+# file refuse its fifth kilobyte (with the signal ignored, the write fails).
+LIMITED = ("bash -c \"trap '' XFSZ; ulimit -f 4; {bin}/pemric -o out.luac big.lua 2> err.txt; "
+           "echo \\$? > status.txt\"")
+BIG = "t = {" + ", ".join("'s%d'" % i for i in range(3000)) + "}\n"
+
 CASES = [
     run("one input runs with its arguments", ["a.lua"], ["pemric.out", "x", "y"], stdout="a\tx\ty\n"),
     run("two inputs run in order, sharing globals, without arguments", ["a.lua", "b.lua"],
@@ -76,4 +82,8 @@ CASES = [
       stderr="pemric: cannot open no/such.luac: No such file or directory\n", status=1),
     P("an output in a read-only directory", ["-o", "ro/out.luac", "c.lua"], files=A, setup=["mkdir ro"],
       readonly=["ro"], stderr="pemric: cannot open ro/out.luac: Permission denied\n", status=1),
+    # pemric runs in the set-up under the limit; the case only runs an empty chunk
+    Case("a regular output that fails to write is removed", "lua", ["-e", ""], files={"big.lua": BIG},
+         setup=[LIMITED], expect_files={"out.luac": ABSENT, "status.txt": "1\n",
+                                        "err.txt": "{bin}/pemric: cannot write out.luac: File too large\n"}),
 ]
