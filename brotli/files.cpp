@@ -139,6 +139,13 @@ bool open_streams(RunState *r, const ToolSettings *s) {
   if (plat::statStream(r->input, &r->input_identity) != 0) r->input_identity = plat::FileStat{};
   if (s->test_only) return true;
   if (!r->output_path) {
+    // Standard output appending to the input would feed on itself.
+    plat::FileStat out;
+    if (plat::statStream(stdout, &out) == 0 && out.kind == plat::FileKind::regular &&
+        plat::sameFile(out, r->input_identity)) {
+      say(s, "failed to open output file [%s]: %s\n", display_name(nullptr), strerror(EEXIST));
+      return false;
+    }
     r->output = stdout;
     plat::setBinaryMode(stdout);
     return true;

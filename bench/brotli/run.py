@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
 import benchlib  # noqa: E402
@@ -33,20 +34,35 @@ def feed(pipe, source, total):
     pipe.close()
 
 
-def peak_through_pipe(tool, args, source, total):
+def peak_through_pipe(peak, tool, args, source, total):
     """Feeds `total` bytes (`source` over and over) to the tool's standard
     input; returns the tool's own peak RSS in KiB."""
-    p = subprocess.Popen([tool] + args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+    p = subprocess.Popen([peak, tool] + args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE)
     writer = threading.Thread(target=feed, args=(p.stdin, source, total))
     writer.start()
-    _, status, ru = os.wait4(p.pid, 0)
+    err = p.stderr.read().decode(errors="replace")
+    p.wait()
     writer.join()
-    err = p.stderr.read()
-    p.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("benchmark command failed: %s\n%s" % (" ".join([tool] + args), err.decode(errors="replace")))
-    return ru.ru_maxrss
+    if p.returncode != 0 or not err.startswith("peak "):
+        sys.exit("benchmark command failed: %s\n%s" % (" ".join([tool] + args), err))
+    return int(err.split()[1])
+
+
+def timed(peak, argv, repeat=3, before=None):
+    """Best wall time of `repeat` runs and the peak RSS in KiB of the tool
+    itself, measured through the small launcher; `before` runs ahead of each."""
+    best, top = 1e300, 0
+    for _ in range(repeat):
+        if before:
+            before()
+        t0 = time.perf_counter()
+        r = subprocess.run([peak] + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        t = time.perf_counter() - t0
+        if r.returncode != 0 or "peak " not in r.stderr:
+            sys.exit("benchmark command failed: %s\n%s" % (" ".join(argv), r.stderr))
+        best, top = min(best, t), max(top, int(r.stderr.split()[-1]))
+    return best, top
 
 
 def main():
@@ -56,6 +72,7 @@ def main():
     a = ap.parse_args()
     tool = os.path.join(a.bin, "brotli")
     speed = os.path.join(a.bin, "brotli-speed")
+    peak = os.path.join(a.bin, "brotli-peak")
     os.makedirs(a.work, exist_ok=True)
     data = benchlib.make_file(os.path.join(a.work, "brotli-input-200m"), SIZE, seed=1)
     print("brotli: %d MiB generated input, window %d" % (SIZE // MIB, WINDOW), flush=True)
@@ -66,20 +83,15 @@ def main():
         if os.path.exists(packed):
             os.remove(packed)
         compress = [tool, "-q", str(q), "-w", str(WINDOW), "-o", packed, data]
-        best, peak = 1e300, 0
-        for _ in range(3):
-            if os.path.exists(packed):
-                os.remove(packed)
-            t, m = benchlib.run_tool(compress, repeat=1)
-            best, peak = min(best, t), max(peak, m)
-        r = benchlib.ratio_line("compress -q %d" % q, lib["compress-q%d" % q][0], best, SIZE, peak, 0.90)
+        best, top = timed(peak, compress, before=lambda: os.path.exists(packed) and os.remove(packed))
+        r = benchlib.ratio_line("compress -q %d" % q, lib["compress-q%d" % q][0], best, SIZE, top, 0.90)
         failed |= r < 0.90
-        t, peak = benchlib.run_tool([tool, "-d", "-c", packed], repeat=3)
-        r = benchlib.ratio_line("decompress (-q %d stream)" % q, lib["decompress-q%d" % q][0], t, SIZE, peak, 0.85)
+        t, top = timed(peak, [tool, "-d", "-c", packed])
+        r = benchlib.ratio_line("decompress (-q %d stream)" % q, lib["decompress-q%d" % q][0], t, SIZE, top, 0.85)
         failed |= r < 0.85
         os.remove(packed)
-    small = peak_through_pipe(tool, ["-q", "1", "-w", "22", "-c"], data, SIZE)
-    large = peak_through_pipe(tool, ["-q", "1", "-w", "22", "-c"], data, 2048 * MIB)
+    small = peak_through_pipe(peak, tool, ["-q", "1", "-w", "22", "-c"], data, SIZE)
+    large = peak_through_pipe(peak, tool, ["-q", "1", "-w", "22", "-c"], data, 2048 * MIB)
     same = large <= small * 1.05 + 1024
     print("peak memory at -q 1 -w 22: 200 MiB input %.1f MiB, 2 GiB input %.1f MiB  (%s)"
           % (small / 1024, large / 1024, "ok, the same" if same else "GROWS with the input"), flush=True)

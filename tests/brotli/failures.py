@@ -125,6 +125,8 @@ CASES = [
     Case("output is a symbolic link to the input", B, ["-f", "-o", "l", "a.txt"], files=A,
          setup=["ln -s a.txt l"], status=1, stderr="failed to open output file [l]: File exists\n",
          expect_files={"a.txt": T}),
+    Case("standard output is the input", B, ["-c", "-j", "a.txt"], files=A, stdout_to="a.txt", status=1,
+         stderr="failed to open output file [con]: File exists\n", expect_files={"a.txt": EXISTS}),
     # an output written by this run is never opened again
     Case("second input to the same output", B, ["-f", "-j", "-o", "out", "a", "b"],
          files=with_bin({"a": T, "b": b"bee\n"}), status=1,
