@@ -3,7 +3,7 @@ outputs that cannot be opened or written, terminals, and the cases where a
 careless tool would destroy a file."""
 import os
 
-from harness import Case, ABSENT, EXISTS, TTY
+from harness import Case, ABSENT, EXISTS, TTY, Match
 from _brotli import B, text, noise, stored_stream, with_bin, decodes_to
 
 T = text(200000)
@@ -25,7 +25,8 @@ def is_link(path):
 def corrupt(name, args, files, message, reason=None, **kw):
     """A damaged stream: the message (and with -v its reason), status 1, the
     input kept and no output left."""
-    kw.setdefault("stderr", message + ("reason: %s\n" % reason if reason else ""))
+    if "stderr" not in kw:
+        kw["stderr"] = message + ("reason: %s\n" % reason if reason else "")
     kw.setdefault("expect_files", {})
     for path, content in files.items():
         kw["expect_files"].setdefault(path, content)
@@ -62,8 +63,9 @@ CASES = [
     corrupt("comment of another size", ["-t", "-v", "-C", "Zm9vZA==", "c.br"],
             {"c.br": stored_stream(T, b"foo")}, "corrupt input [c.br]\n", "comment mismatch"),
     corrupt("stream without comment", ["-d", "-v", "-C", "Zm9v", "a.br"], {"a.br": LONG_BR},
-            "Decompressed [a.br]: 1.526 MiB -> 1.526 MiB in 0.00 sec\ncorrupt input [a.br]\n",
-            "comment mismatch", expect_files={"a": ABSENT}),
+            None, stderr=Match(r"Decompressed \[a\.br\]: 1\.526 MiB -> 1\.526 MiB in \d+\.\d\d sec\n"
+                               r"corrupt input \[a\.br\]\nreason: comment mismatch\n"),
+            expect_files={"a": ABSENT}),
     corrupt("damaged stream under test and rm", ["-t", "-j", "e.br"], {"e.br": b"\xff\xff\xff"},
             "corrupt input [e.br]\n"),
     corrupt("first failure ends the run", ["-d", "e.br", "a.br"], {"e.br": b"\xff", "a.br": BR},
