@@ -1,12 +1,30 @@
 // Inputs and outputs: walking the input words, naming outputs, opening and
 // closing files with the overwrite, removal and time-copy rules.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "console.h"
 #include "stream.h"
 
 namespace brotli_tool {
+
+// The output being written, for the interrupt handler: set only while a
+// regular file that this run created is open, so an interrupted run leaves
+// no partial output behind.
+static const char *volatile partial_output = nullptr;
+
+extern "C" void on_interrupt(int sig) {
+  const char *path = partial_output;
+  if (path) plat::removeFile(path);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void catch_interrupts() {
+  signal(SIGINT, on_interrupt);
+  signal(SIGTERM, on_interrupt);
+}
 
 RunState::~RunState() {
   if (input && input != stdin) fclose(input);
@@ -119,7 +137,10 @@ static bool open_output(RunState *r, const ToolSettings *s) {
   r->output_created = true;
   plat::FileStat st;
   r->output_regular = plat::statFd(fd, &st) == 0 && st.kind == plat::FileKind::regular;
-  if (r->output_regular) r->written.push_back(st);
+  if (r->output_regular) {
+    r->written.push_back(st);
+    partial_output = path;
+  }
   return true;
 }
 
@@ -170,9 +191,13 @@ static bool close_output(RunState *r, const ToolSettings *s, bool remove_output)
       say(s, "failed to write output [%s]: %s\n", display_name(nullptr), strerror(errno));
       ok = false;
     }
-  } else if (fclose(r->output) != 0) {
-    say(s, "fclose failed [%s]: %s\n", display_name(r->output_path), strerror(errno));
-    ok = false;
+  } else {
+    const int closed = fclose(r->output);
+    partial_output = nullptr;  // deleted below when it must go
+    if (closed != 0) {
+      say(s, "fclose failed [%s]: %s\n", display_name(r->output_path), strerror(errno));
+      ok = false;
+    }
   }
   r->output = nullptr;
   if (!r->output_created || !r->output_regular) return ok;

@@ -85,6 +85,10 @@ bool decompress_all(RunState *r, const ToolSettings *s);
 
 // --- pieces shared by the two loops (files.cpp) ---
 
+// Interrupt and termination signals delete the output being written, then
+// end the process as the signal would.
+void catch_interrupts();
+
 // Size of the file at path, or -1 when it cannot be determined.
 int64_t file_length(const char *path);
 // Moves to the next input and chooses its output.  Returns false at the end

@@ -3,7 +3,7 @@ outputs that cannot be opened or written, terminals, and the cases where a
 careless tool would destroy a file."""
 import os
 
-from harness import Case, ABSENT, EXISTS, TTY, Match
+from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt
 from _brotli import B, text, noise, stored_stream, with_bin, decodes_to
 
 T = text(200000)
@@ -14,6 +14,7 @@ DICT = text(60000, seed=7)
 PART = DICT[20000:50000]
 A = {"a.txt": T}
 FULL = "No space left on device"
+NOISE = noise(16 << 20)
 
 
 def is_link(path):
@@ -139,6 +140,14 @@ CASES = [
     Case("same output through a link", B, ["-d", "-f", "-o", "dir/../out", "a.br", "b.br"],
          files={"a.br": BR, "b.br": stored_stream(b"b\n"), "dir/x": b""}, status=1,
          stderr="failed to open output file [dir/../out]: File exists\n", expect_files={"out": T}),
+
+    # an interrupted run leaves no partial output
+    Case("interrupt removes the partial output", B, ["-q", "5", "-j", "n.bin"], files={"n.bin": NOISE},
+         interrupt=Interrupt(1, watch="n.bin.br"), status=-2,
+         expect_files={"n.bin.br": ABSENT, "n.bin": NOISE}),
+    Case("termination removes the partial output", B, ["-q", "5", "-o", "out", "n.bin"], files={"n.bin": NOISE},
+         interrupt=Interrupt(1, watch="out", signal=15), status=-15,
+         expect_files={"out": ABSENT, "n.bin": NOISE}),
 
     # terminals
     Case("compressed data is not written to a terminal", B, [], stdin=TTY,
