@@ -165,6 +165,9 @@ CASES = [
          expect_files={"a.txt.br": ABSENT}),
     Case("dictionary of the largest size", B, ["-q", "1", "-D", "huge", "a.txt"], files=A,
          setup=["truncate -s 50331660 huge"], expect_files={"a.txt.br": EXISTS}),
+    # this one message ends without a newline
+    Case("dictionary of unknown size", B, ["-D", "/dev/stdin", "a.txt"], files=A, stdin=b"pipe",
+         status=1, stderr="could not get size of dictionary file [/dev/stdin]", expect_files={"a.txt.br": ABSENT}),
     Case("dictionary missing on disk", B, ["-d", "-D", "nodict", "a.br"], files={"a.br": BR}, status=1,
          stderr="failed to open dictionary file [nodict]: No such file or directory\n",
          expect_files={"a": ABSENT}),
