@@ -23,6 +23,7 @@ bool load_dictionary(RunState *r, const ToolSettings *s) {
     say(s, "failed to open dictionary file [%s]: %s\n", path, strerror(errno));
     return false;
   }
+  if (plat::statStream(f.get(), &r->dictionary_identity) != 0) r->dictionary_identity = plat::FileStat{};
   const int64_t size = file_length(path);
   if (size == -1) {
     say(s, "could not get size of dictionary file [%s]", path);

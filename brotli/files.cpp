@@ -100,11 +100,12 @@ bool next_input(RunState *r, const ToolSettings *s) {
   return false;
 }
 
-// Whether `existing` may not be replaced: it is the open input, or an output
-// this run already wrote.  Only regular files hold data worth this care.
+// Whether `existing` may not be replaced: it is the open input, the
+// dictionary, or an output this run already wrote.  Only regular files hold
+// data worth this care.
 static bool must_keep(const RunState *r, const plat::FileStat &existing) {
   if (existing.kind != plat::FileKind::regular) return false;
-  if (plat::sameFile(existing, r->input_identity)) return true;
+  if (plat::sameFile(existing, r->input_identity) || plat::sameFile(existing, r->dictionary_identity)) return true;
   for (const plat::FileStat &w : r->written)
     if (plat::sameFile(existing, w)) return true;
   return false;

@@ -58,6 +58,7 @@ struct RunState {
   bool output_created = false;  // the named output was opened by this run
   bool output_regular = false;  // ... and is a regular file
   plat::FileStat input_identity;
+  plat::FileStat dictionary_identity;
   std::vector<plat::FileStat> written;  // regular outputs of this run
   size_t available_in = 0;
   const uint8_t *next_in = nullptr;

@@ -130,6 +130,8 @@ CASES = [
          expect_files={"a.txt": T}),
     Case("standard output is the input", B, ["-c", "-j", "a.txt"], files=A, stdout_to="a.txt", status=1,
          stderr="failed to open output file [con]: File exists\n", expect_files={"a.txt": EXISTS}),
+    Case("output is the dictionary", B, ["-f", "-D", "dict", "-o", "dict", "a.txt"], files={"a.txt": T, "dict": PART},
+         status=1, stderr="failed to open output file [dict]: File exists\n", expect_files={"dict": PART}),
     # an output written by this run is never opened again
     Case("second input to the same output", B, ["-f", "-j", "-o", "out", "a", "b"],
          files=with_bin({"a": T, "b": b"bee\n"}), status=1,
