@@ -193,19 +193,16 @@ static bool close_output(RunState *r, const ToolSettings *s, bool remove_output)
       ok = false;
     }
   } else {
-    const int closed = fclose(r->output);
-    partial_output = nullptr;  // deleted below when it must go
-    if (closed != 0) {
+    if (fclose(r->output) != 0) {
       say(s, "fclose failed [%s]: %s\n", display_name(r->output_path), strerror(errno));
       ok = false;
     }
   }
   r->output = nullptr;
   if (!r->output_created || !r->output_regular) return ok;
-  if (remove_output || !ok)
-    plat::removeFile(r->output_path);
-  else if (s->copy_times && r->input_path)
-    copy_times(r->input_path, r->output_path);
+  if (remove_output || !ok) plat::removeFile(r->output_path);
+  partial_output = nullptr;  // only now: an interrupt until here still deletes it
+  if (ok && !remove_output && s->copy_times && r->input_path) copy_times(r->input_path, r->output_path);
   return ok;
 }
 
