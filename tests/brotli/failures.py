@@ -2,6 +2,7 @@
 outputs that cannot be opened or written, terminals, and the cases where a
 careless tool would destroy a file."""
 import os
+import stat
 
 from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt
 from _brotli import B, text, noise, stored_stream, with_bin, decodes_to
@@ -20,6 +21,18 @@ NOISE = noise(16 << 20)
 def is_link(path):
     def check(tmp):
         return None if os.path.islink(os.path.join(tmp, path)) else "%s is no longer a link" % path
+    return check
+
+
+def fifo_untouched(path, seconds):
+    def check(tmp):
+        p = os.path.join(tmp, path)
+        if not os.path.lexists(p):
+            return "%s was deleted" % path
+        st = os.stat(p)
+        if not stat.S_ISFIFO(st.st_mode):
+            return "%s is no longer a fifo" % path
+        return "%s got the input's times" % path if int(st.st_mtime) == seconds else None
     return check
 
 
@@ -118,6 +131,12 @@ CASES = [
          stderr="failed to write output [full]: %s\n" % FULL, check=is_link("full")),
     Case("squash does not delete a device", B, ["-f", "-s", "-o", "null", "n.bin"], files={"n.bin": noise(1000)},
          setup=["ln -s /dev/null null"], check=is_link("null"), expect_files={"n.bin": noise(1000)}),
+
+    Case("a fifo output keeps its own times", B, ["-f", "-o", "fifo", "a.txt"], files=A,
+         setup=["touch -d @1000000000 a.txt", "mkfifo fifo", "(timeout 20 cat fifo > /dev/null 2>&1 &)"],
+         check=fifo_untouched("fifo", 1000000000)),
+    Case("squash does not delete a fifo", B, ["-f", "-s", "-o", "fifo", "n.bin"], files={"n.bin": noise(1000)},
+         setup=["mkfifo fifo", "(timeout 20 cat fifo > /dev/null 2>&1 &)"], check=fifo_untouched("fifo", 0)),
 
     # an output that is the input is refused before it is created
     Case("output named as the input", B, ["-f", "-j", "-o", "a.txt", "a.txt"], files=A, status=1,
