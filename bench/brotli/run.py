@@ -86,8 +86,13 @@ def main():
         best, top = timed(peak, compress, before=lambda: os.path.exists(packed) and os.remove(packed))
         r = benchlib.ratio_line("compress -q %d" % q, lib["compress-q%d" % q][0], best, SIZE, top, 0.90)
         failed |= r < 0.90
-        t, top = timed(peak, [tool, "-d", "-c", packed])
-        r = benchlib.ratio_line("decompress (-q %d stream)" % q, lib["decompress-q%d" % q][0], t, SIZE, top, 0.85)
+        # library and tool by turns, so that both see the same load
+        lib_best, t, top = 1e300, 1e300, 0
+        for _ in range(5):
+            lib_best = min(lib_best, benchlib.library_speed([speed, "-d", packed, str(SIZE), "3"])["decompress"][0])
+            ti, mi = timed(peak, [tool, "-d", "-c", packed], repeat=1)
+            t, top = min(t, ti), max(top, mi)
+        r = benchlib.ratio_line("decompress (-q %d stream)" % q, lib_best, t, SIZE, top, 0.85)
         failed |= r < 0.85
         os.remove(packed)
     small = peak_through_pipe(peak, tool, ["-q", "1", "-w", "22", "-c"], data, SIZE)
