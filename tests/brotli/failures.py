@@ -170,6 +170,9 @@ CASES = [
          interrupt=Interrupt(1, watch="out", signal=15), status=-15,
          expect_files={"out": ABSENT, "n.bin": NOISE}),
 
+    Case("a device may take several inputs", B, ["-f", "-o", "null", "a", "b"], files={"a": T, "b": b"bee\n"},
+         setup=["ln -s /dev/null null"], check=is_link("null")),
+
     # terminals
     Case("compressed data is not written to a terminal", B, [], stdin=TTY,
          stdout="Use -h help. Use -f to force output to a terminal.\n", status=1),
