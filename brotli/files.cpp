@@ -126,7 +126,7 @@ static bool open_output(RunState *r, const ToolSettings *s) {
     f = plat::streamFromFd(fd, "wb");
     if (!f) {
       int e = errno;
-      plat::closeFile(fd);
+      plat::closeFd(fd);
       errno = e;
     }
   }

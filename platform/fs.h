@@ -63,8 +63,6 @@ enum OpenFlags : unsigned {
 };
 // Opens a descriptor in binary mode.  Returns it, or -1 with errno set.
 int openFile(const char *path, unsigned flags, uint32_t mode);
-// Closes a descriptor.  Returns 0, or -1 with errno set.
-int closeFile(int fd);
 // Wraps a descriptor into a stream ("rb", "wb", "ab"...).  Returns nullptr
 // with errno set on failure; the descriptor is then still open.
 FILE *streamFromFd(int fd, const char *mode);

@@ -94,8 +94,6 @@ int openFile(const char *path, unsigned flags, uint32_t mode) {
   return open(path, f | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
-int closeFile(int fd) { return close(fd); }
-
 FILE *streamFromFd(int fd, const char *mode) { return fdopen(fd, mode); }
 
 int removeFile(const char *path) { return unlink(path); }
