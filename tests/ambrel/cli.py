@@ -32,6 +32,7 @@ CASES = [
     Case("no arguments print the usage", A, [], env=ENV, stdout=U, status=1),
     refused("unknown option", ["--frobnicate", "cat.xml"], "Unknown option --frobnicate\n"),
     refused("three dashes are no option form", ["---noout", "cat.xml"], "Unknown option ---noout\n"),
+    refused("the short verbose form takes one dash only", ["--v", "cat.xml"], "Unknown option --v\n"),
     # every edit must carry all its values, wherever it stands
     refused("add without its third value", ["--add", "system", "http://a"], MISSING),
     refused("add without values", ["--noout", "--add"], MISSING),
