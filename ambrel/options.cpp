@@ -122,8 +122,10 @@ ScanCode walkEdits(Settings *s, int argc, char **argv, bool apply) {
     if (word[1] == 0) break;
     const OptionRow *row = findOption(word);
     if (!row || row->kind != OptionKind::edit) continue;
-    ScanCode code = checkValues(row->id, s->sgml != 0, argc, i);
-    if (code != scanOk) return code;
+    // The catalog file scan has checked the edits before the catalog file
+    // with its own texts; a value missing after it is a missing argument,
+    // for --del as well.
+    if (checkValues(row->id, s->sgml != 0, argc, i) != scanOk) return scanMissingValues;
     if (apply) {
       if (row->id == OptionId::add)
         addEdit(s, argv + i + 1);

@@ -88,6 +88,8 @@ TEST(AmbrelOptions, Refusals) {
   EXPECT_EQ(scan({"--sgml", "--del", "f.cat"}).code, ambrel::scanNoEntry);
   // edits after the catalog file are checked too
   EXPECT_EQ(scan({"--del", "x", "cat.xml", "--add", "a", "b"}).code, ambrel::scanMissingValues);
+  EXPECT_EQ(scan({"--del", "x", "cat.xml", "--del"}).code, ambrel::scanMissingValues);
+  EXPECT_EQ(scan({"-", "--del"}).code, ambrel::scanNoEntry);
   // a lone dash ends the edits: what follows is not checked
   EXPECT_EQ(scan({"--del", "x", "cat.xml", "-", "--add"}).code, ambrel::scanOk);
 }
