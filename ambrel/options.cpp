@@ -143,7 +143,8 @@ void initSettings(Settings *s, const char *programName) {
   *s = Settings{};
   s->catalogFile = nullptr;
   s->status = statusOk;
-  s->programName = programName;
+  // a process may be started without argv[0]
+  s->programName = programName ? programName : "ambrel";
 }
 
 void printUsage(const Settings *s) {

@@ -68,6 +68,12 @@ TEST(AmbrelOptions, FlagsInBothForms) {
   EXPECT_EQ(p.catalogIndex, 7);
 }
 
+TEST(AmbrelOptions, UsageNameWithoutArgvZero) {
+  ambrel::Settings s;
+  ambrel::initSettings(&s, nullptr);
+  EXPECT_STREQ(s.programName, "ambrel");
+}
+
 TEST(AmbrelOptions, ShellSetsNoout) {
   Parsed p = scan({"--shell", "cat.xml"});
   EXPECT_EQ(p.s.shell, 1);
