@@ -173,11 +173,12 @@ void loadCatalogWord(Settings *s, const char *word) {
     return;
   }
   s->catalogFile = word;
-  if (xmlLoadCatalog(word) < 0) {
-    if (holdsData(word))
-      s->catalogUnreadable = 1;
-    else if (s->create)
-      xmlCatalogAdd(X("catalog"), X(word), nullptr);
+  if (s->create && !holdsData(word)) {
+    // A new catalog, also in place of an empty file: the library would read
+    // that as an empty SGML catalog, which takes no XML entries.
+    xmlCatalogAdd(X("catalog"), X(word), nullptr);
+  } else if (xmlLoadCatalog(word) < 0) {
+    if (holdsData(word)) s->catalogUnreadable = 1;
   } else if (catalogIsSgml(word)) {
     s->catalogSgml = 1;
   } else if (!parsesAsXmlCatalog(word)) {

@@ -3,7 +3,7 @@ losing or half-writing a catalog."""
 import os
 import stat
 
-from harness import Case, Contains
+from harness import Case, Contains, Match
 from _common import ENV, NS, catalog
 
 A = "ambrel"
@@ -54,6 +54,11 @@ NOT_CATALOGS = [
 CASES = [
     e("create a catalog with its first entry", ["--noout", "--create"] + ADD1 + ["new.xml"],
       files={}, expect_files={"new.xml": catalog(S1)}),
+    # an empty file (one made by mktemp, say) holds no catalog to keep; the
+    # library's only word on it is that it found no document
+    e("create in place of an empty file", ["--noout", "--create"] + ADD1 + ["empty.xml"],
+      files={"empty.xml": ""}, stderr=Match(r"(empty\.xml:1: parser error : Document is empty\n\n\^\n)*"),
+      expect_files={"empty.xml": catalog(S1)}),
     e("add to an existing catalog and save it", ["--noout"] + ADD1 + ["cat.xml"],
       expect_files={"cat.xml": catalog(SX, S1)}),
     e("add without noout prints the catalog and keeps the file", ADD1 + ["cat.xml"],
