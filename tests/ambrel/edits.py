@@ -98,6 +98,11 @@ CASES = [
       files={"d/cat.xml": BASE}, readonly=["d"],
       stderr="could not open d/cat.xml for saving\n", status=2,
       expect_files={"d/cat.xml": BASE}, check=only_entries("d", "cat.xml")),
+    # the empty read-only directory only makes the run unprivileged
+    e("read-only catalog in a writable directory is not replaced", ["--noout"] + ADD1 + ["cat.xml"],
+      setup=["chmod 444 cat.xml", "mkdir ro"], readonly=["ro"],
+      stderr="could not open cat.xml for saving\n", status=2,
+      expect_files={"cat.xml": BASE}, check=only_entries(".", "cat.xml", "ro")),
     e("saving keeps the permissions", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 640 cat.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=mode_is("cat.xml", 0o640)),

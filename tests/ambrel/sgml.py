@@ -112,6 +112,9 @@ CASES = [
       files={SUPER: "<not-sgml/>\n"}, status=2,
       stderr="could not load sgml-super-catalog as a catalog, not overwriting it\n",
       expect={"f.cat": ABSENT}, same=[SUPER]),
+    s("read-only catalog is not replaced", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
+      files={"f.cat": cat("/sgml/a.cat"), SUPER: cat("g.cat")}, setup=["chmod 444 f.cat", "mkdir ro"],
+      readonly=["ro"], stderr="could not open f.cat for saving\n", status=2, same=["f.cat", SUPER]),
     # after a failed save the later edits are printed instead
     s("failed save stops saving for the rest of the run",
       ["--sgml", "--noout", "--add", "d/f.cat", "/sgml/one.cat", "--add", "g.cat", "/sgml/two.cat"],
