@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "ambrel.h"
 #include "fs.h"
@@ -72,15 +73,36 @@ void saveSgml(Settings *s, const char *file, xmlCatalog *catalog, xmlCatalog *su
   s->noout = 0;
 }
 
+// Splits a path into its directory, with its last separator ("." when it
+// has none), and its last component.
+void splitPath(const char *path, std::string *dir, std::string *base) {
+  const char *last = nullptr;
+  for (const char *p = path; *p; p++)
+    if (plat::isPathSeparator(*p)) last = p;
+  *dir = last ? std::string(path, last + 1) : std::string(".");
+  *base = last ? last + 1 : path;
+}
+
+// True when two paths, neither of which exists yet, name the same file.
+bool sameNewFile(const char *a, const char *b) {
+  std::string dirA, baseA, dirB, baseB;
+  splitPath(a, &dirA, &baseA);
+  splitPath(b, &dirB, &baseB);
+  plat::FileStat da, db;
+  if (baseA != baseB || plat::statPath(dirA.c_str(), &da) != 0 || plat::statPath(dirB.c_str(), &db) != 0)
+    return false;
+  return plat::sameFile(da, db);
+}
+
 // True when the edited catalog is to be listed in the super catalog: not
-// when it is the super catalog itself, which would then be edited twice
-// and the second save would undo the first.
+// when it is the super catalog itself, under any name, which would then be
+// edited twice and the second save would undo the first.
 bool updatesSuper(const Settings *s, const char *file) {
   if (s->noSuperUpdate) return false;
   plat::FileStat a, b;
   bool hasA = plat::statPath(file, &a) == 0, hasB = plat::statPath(plat::sgmlSuperCatalog, &b) == 0;
   if (hasA || hasB) return !plat::sameFile(a, b);
-  return strcmp(file, plat::sgmlSuperCatalog) != 0;
+  return strcmp(file, plat::sgmlSuperCatalog) != 0 && !sameNewFile(file, plat::sgmlSuperCatalog);
 }
 
 void sgmlAdd(Settings *s, const char *file, const char *entry) {

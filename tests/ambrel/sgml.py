@@ -100,6 +100,9 @@ CASES = [
     s("add to the super catalog itself through another name",
       ["--sgml", "--noout", "--add", "./" + SUPER, "/sgml/one.cat"],
       files={SUPER: cat("g.cat")}, expect={SUPER: cat("g.cat", "/sgml/one.cat")}),
+    s("add to a super catalog yet to be made, through another name",
+      ["--sgml", "--noout", "--add", "./" + SUPER, "/sgml/one.cat"],
+      expect={SUPER: cat("/sgml/one.cat")}),
     s("del from the super catalog itself", ["--sgml", "--noout", "--del", SUPER, "g.cat"],
       files={SUPER: cat("g.cat", "h.cat")}, expect={SUPER: cat("h.cat")}),
 
