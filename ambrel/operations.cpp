@@ -54,11 +54,22 @@ int saveOrDelete(const char *path, xmlCatalog *catalog) {
   return -1;
 }
 
+// True when a file with content loaded as an SGML catalog without a single
+// entry.  The library's SGML reader passes over the words it does not know,
+// so that any text file loads; one without an entry is taken for what it
+// most likely is, something else than a catalog.  Devices read as empty.
+bool lacksEntries(const char *path, xmlCatalog *catalog) {
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || st.kind != plat::FileKind::regular || st.size == 0) return false;
+  return xmlCatalogIsEmpty(catalog) == 1;
+}
+
 // Loads an SGML catalog to edit it.  Returns -1 (after reporting it) when a
-// file with content does not load and is about to be saved over.
+// file with content does not load as a catalog and is about to be saved
+// over.
 int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
   catalog->reset(xmlLoadSGMLSuperCatalog(path));
-  if (*catalog || !s->noout || !holdsData(path)) return 0;
+  if (!s->noout || (*catalog ? !lacksEntries(path, catalog->get()) : !holdsData(path))) return 0;
   reportNotOverwritten(path);
   return -1;
 }
@@ -203,6 +214,9 @@ void loadCatalogWord(Settings *s, const char *word) {
     if (holdsData(word)) s->catalogUnreadable = 1;
   } else if (catalogIsSgml(word)) {
     s->catalogSgml = 1;
+    // the entries as written in the file, without loading the catalogs it names
+    CatalogPtr entries(xmlLoadSGMLSuperCatalog(word));
+    if (!entries || lacksEntries(word, entries.get())) s->catalogUnreadable = 1;
   } else if (!parsesAsXmlCatalog(word)) {
     s->catalogUnreadable = 1;
   }

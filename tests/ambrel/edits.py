@@ -51,6 +51,8 @@ NOT_CATALOGS = [
     ("catalog element outside the catalog namespace", "<catalog xmlns=\"urn:other\"/>\n"),
 ]
 
+NOTES = "Hello, these are my notes.\nKeep them.\n"
+
 CASES = [
     e("create a catalog with its first entry", ["--noout", "--create"] + ADD1 + ["new.xml"],
       files={}, expect_files={"new.xml": catalog(S1)}),
@@ -113,6 +115,11 @@ CASES = [
       files={}, stderr="could not save /dev/full: No space left on device\n", status=2),
     e("printing onto a full device fails", ADD1 + ["cat.xml"], stdout_to="/dev/full",
       stderr="could not write to standard output\n", status=2, expect_files={"cat.xml": BASE}),
+    # the library reads any text without markup as an SGML catalog
+    e("never overwritten: a text file without catalog entries", ["--noout", "--create"] + ADD1 + ["notes.txt"],
+      files={"notes.txt": NOTES}, stdout="add command failed\n",
+      stderr="could not load notes.txt as a catalog, not overwriting it\n", status=2,
+      expect_files={"notes.txt": NOTES}),
 ] + [
     e("never overwritten: " + what, ["--noout", "--create"] + ADD1 + ["bad.xml"],
       files={"bad.xml": text}, stderr=Contains("could not load bad.xml as a catalog, not overwriting it\n"),
