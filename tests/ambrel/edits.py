@@ -120,6 +120,11 @@ CASES = [
       files={"notes.txt": NOTES}, stdout="add command failed\n",
       stderr="could not load notes.txt as a catalog, not overwriting it\n", status=2,
       expect_files={"notes.txt": NOTES}),
+    # unprivileged (the read-only directory), so that the mode keeps it out
+    e("never overwritten: a catalog that may not be read", ["--noout"] + ADD1 + ["cat.xml"],
+      setup=["chmod 000 cat.xml", "mkdir ro"], readonly=["ro"],
+      stderr="could not load cat.xml as a catalog, not overwriting it\n", status=2,
+      expect_files={"cat.xml": BASE}),
 ] + [
     e("never overwritten: " + what, ["--noout", "--create"] + ADD1 + ["bad.xml"],
       files={"bad.xml": text}, stderr=Contains("could not load bad.xml as a catalog, not overwriting it\n"),
