@@ -126,6 +126,9 @@ CASES = [
     s("read-only catalog is not replaced", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
       files={"f.cat": cat("/sgml/a.cat"), SUPER: cat("g.cat")}, setup=["chmod 444 f.cat", "mkdir ro"],
       readonly=["ro"], stderr="could not open f.cat for saving\n", status=2, same=["f.cat", SUPER]),
+    # the super catalog does not list a catalog that could not be saved
+    s("save onto a full device fails", ["--sgml", "--noout", "--add", "/dev/full", "/sgml/one.cat"],
+      stderr="could not save /dev/full: No space left on device\n", status=2, expect={SUPER: ABSENT}),
     # after a failed save the later edits are printed instead
     s("failed save stops saving for the rest of the run",
       ["--sgml", "--noout", "--add", "d/f.cat", "/sgml/one.cat", "--add", "g.cat", "/sgml/two.cat"],
