@@ -105,6 +105,13 @@ CASES = [
       setup=["chmod 444 cat.xml", "mkdir ro"], readonly=["ro"],
       stderr="could not open cat.xml for saving\n", status=2,
       expect_files={"cat.xml": BASE}, check=only_entries(".", "cat.xml", "ro")),
+    # writes beyond the file-size limit fail (the signal ignored): the
+    # original stays and the temporary file goes
+    Case("failed write keeps the catalog and leaves no temporary file", "/bin/sh",
+         ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/ambrel --noout --add system "
+                "http://example.org/1.dtd file:///local/1.dtd cat.xml"],
+         env=ENV, files={"cat.xml": BASE}, stderr="could not save cat.xml: File too large\n", status=2,
+         expect_files={"cat.xml": BASE}, check=only_entries(".", "cat.xml")),
     e("saving keeps the permissions", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 640 cat.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=mode_is("cat.xml", 0o640)),
