@@ -137,6 +137,11 @@ void sgmlAdd(Settings *s, const char *file, const char *entry) {
   saveSgml(s, file, catalog.get(), super.get());
 }
 
+void reportRemoveFailed(Settings *s, const char *path) {
+  fprintf(stderr, "Failed to remove entry from %s\n", path);
+  s->status = statusUsage;
+}
+
 // A removal that fails changes no file: neither the catalog nor the super
 // catalog is written, and the catalog is deleted only when this removal
 // emptied it.
@@ -144,8 +149,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
   CatalogPtr catalog(xmlLoadSGMLSuperCatalog(file));
   if (!catalog || xmlACatalogRemove(catalog.get(), X(entry)) < 0) {
-    fprintf(stderr, "Failed to remove entry from %s\n", file);
-    s->status = statusUsage;
+    reportRemoveFailed(s, file);
     if (catalog && !s->noout) xmlACatalogDump(catalog.get(), stdout);
     return;
   }
@@ -157,8 +161,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
   if (updatesSuper(s, file) && xmlCatalogIsEmpty(catalog.get()) == 1) {
     super.reset(xmlLoadSGMLSuperCatalog(superPath));
     if (!super || xmlACatalogRemove(super.get(), X(file)) < 0) {
-      fprintf(stderr, "Failed to remove entry from %s\n", superPath);
-      s->status = statusUsage;
+      reportRemoveFailed(s, superPath);
       super.reset();
     }
   }
