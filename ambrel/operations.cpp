@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "ambrel.h"
 #include "fs.h"
@@ -53,11 +54,22 @@ int saveOrDelete(const char *path, xmlCatalog *catalog) {
   return -1;
 }
 
+// True when a file with content loaded as an SGML catalog without a single
+// entry.  The library's SGML reader passes over the words it does not know,
+// so that any text file loads; one without an entry is taken for what it
+// most likely is, something else than a catalog.  Devices read as empty.
+bool lacksEntries(const char *path, xmlCatalog *catalog) {
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || st.kind != plat::FileKind::regular || st.size == 0) return false;
+  return xmlCatalogIsEmpty(catalog) == 1;
+}
+
 // Loads an SGML catalog to edit it.  Returns -1 (after reporting it) when a
-// file with content does not load and is about to be saved over.
+// file with content does not load as a catalog and is about to be saved
+// over.
 int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
   catalog->reset(xmlLoadSGMLSuperCatalog(path));
-  if (*catalog || !s->noout || !holdsData(path)) return 0;
+  if (!s->noout || (*catalog ? !lacksEntries(path, catalog->get()) : !holdsData(path))) return 0;
   reportNotOverwritten(path);
   return -1;
 }
@@ -72,15 +84,36 @@ void saveSgml(Settings *s, const char *file, xmlCatalog *catalog, xmlCatalog *su
   s->noout = 0;
 }
 
+// Splits a path into its directory, with its last separator ("." when it
+// has none), and its last component.
+void splitPath(const char *path, std::string *dir, std::string *base) {
+  const char *last = nullptr;
+  for (const char *p = path; *p; p++)
+    if (plat::isPathSeparator(*p)) last = p;
+  *dir = last ? std::string(path, last + 1) : std::string(".");
+  *base = last ? last + 1 : path;
+}
+
+// True when two paths, neither of which exists yet, name the same file.
+bool sameNewFile(const char *a, const char *b) {
+  std::string dirA, baseA, dirB, baseB;
+  splitPath(a, &dirA, &baseA);
+  splitPath(b, &dirB, &baseB);
+  plat::FileStat da, db;
+  if (baseA != baseB || plat::statPath(dirA.c_str(), &da) != 0 || plat::statPath(dirB.c_str(), &db) != 0)
+    return false;
+  return plat::sameFile(da, db);
+}
+
 // True when the edited catalog is to be listed in the super catalog: not
-// when it is the super catalog itself, which would then be edited twice
-// and the second save would undo the first.
+// when it is the super catalog itself, under any name, which would then be
+// edited twice and the second save would undo the first.
 bool updatesSuper(const Settings *s, const char *file) {
   if (s->noSuperUpdate) return false;
   plat::FileStat a, b;
   bool hasA = plat::statPath(file, &a) == 0, hasB = plat::statPath(plat::sgmlSuperCatalog, &b) == 0;
   if (hasA || hasB) return !plat::sameFile(a, b);
-  return strcmp(file, plat::sgmlSuperCatalog) != 0;
+  return strcmp(file, plat::sgmlSuperCatalog) != 0 && !sameNewFile(file, plat::sgmlSuperCatalog);
 }
 
 void sgmlAdd(Settings *s, const char *file, const char *entry) {
@@ -104,6 +137,11 @@ void sgmlAdd(Settings *s, const char *file, const char *entry) {
   saveSgml(s, file, catalog.get(), super.get());
 }
 
+void reportRemoveFailed(Settings *s, const char *path) {
+  fprintf(stderr, "Failed to remove entry from %s\n", path);
+  s->status = statusUsage;
+}
+
 // A removal that fails changes no file: neither the catalog nor the super
 // catalog is written, and the catalog is deleted only when this removal
 // emptied it.
@@ -111,8 +149,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
   CatalogPtr catalog(xmlLoadSGMLSuperCatalog(file));
   if (!catalog || xmlACatalogRemove(catalog.get(), X(entry)) < 0) {
-    fprintf(stderr, "Failed to remove entry from %s\n", file);
-    s->status = statusUsage;
+    reportRemoveFailed(s, file);
     if (catalog && !s->noout) xmlACatalogDump(catalog.get(), stdout);
     return;
   }
@@ -124,8 +161,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
   if (updatesSuper(s, file) && xmlCatalogIsEmpty(catalog.get()) == 1) {
     super.reset(xmlLoadSGMLSuperCatalog(superPath));
     if (!super || xmlACatalogRemove(super.get(), X(file)) < 0) {
-      fprintf(stderr, "Failed to remove entry from %s\n", superPath);
-      s->status = statusUsage;
+      reportRemoveFailed(s, superPath);
       super.reset();
     }
   }
@@ -173,13 +209,17 @@ void loadCatalogWord(Settings *s, const char *word) {
     return;
   }
   s->catalogFile = word;
-  if (xmlLoadCatalog(word) < 0) {
-    if (holdsData(word))
-      s->catalogUnreadable = 1;
-    else if (s->create)
-      xmlCatalogAdd(X("catalog"), X(word), nullptr);
+  if (s->create && !holdsData(word)) {
+    // A new catalog, also in place of an empty file: the library would read
+    // that as an empty SGML catalog, which takes no XML entries.
+    xmlCatalogAdd(X("catalog"), X(word), nullptr);
+  } else if (xmlLoadCatalog(word) < 0) {
+    if (holdsData(word)) s->catalogUnreadable = 1;
   } else if (catalogIsSgml(word)) {
     s->catalogSgml = 1;
+    // the entries as written in the file, without loading the catalogs it names
+    CatalogPtr entries(xmlLoadSGMLSuperCatalog(word));
+    if (!entries || lacksEntries(word, entries.get())) s->catalogUnreadable = 1;
   } else if (!parsesAsXmlCatalog(word)) {
     s->catalogUnreadable = 1;
   }
