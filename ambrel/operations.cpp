@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "ambrel.h"
 #include "fs.h"
@@ -16,16 +17,16 @@ namespace ambrel {
 namespace {
 
 struct CatalogFree {
-  void operator()(xmlCatalog *c) const { xmlFreeCatalog(c); }
+  void operator()(xmlCatalogPtr c) const { xmlFreeCatalog(c); }
 };
-using CatalogPtr = std::unique_ptr<xmlCatalog, CatalogFree>;
+using CatalogPtr = std::unique_ptr<std::remove_pointer_t<xmlCatalogPtr>, CatalogFree>;
 
 struct DocFree {
   void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
 };
 
 void dumpDefault(void *, FILE *out) { xmlCatalogDump(out); }
-void dumpOne(void *catalog, FILE *out) { xmlACatalogDump(static_cast<xmlCatalog *>(catalog), out); }
+void dumpOne(void *catalog, FILE *out) { xmlACatalogDump(static_cast<xmlCatalogPtr>(catalog), out); }
 
 void reportNotOverwritten(const char *path) {
   fprintf(stderr, "could not load %s as a catalog, not overwriting it\n", path);
@@ -45,7 +46,7 @@ bool parsesAsXmlCatalog(const char *path) {
 
 // Writes a catalog to path, or deletes path when the catalog is empty.
 // Returns 0, or -1 after reporting the failure.
-int saveOrDelete(const char *path, xmlCatalog *catalog) {
+int saveOrDelete(const char *path, xmlCatalogPtr catalog) {
   if (xmlCatalogIsEmpty(catalog) != 1) return saveCatalog(path, dumpOne, catalog);
   plat::FileStat st;
   if (plat::statLink(path, &st) != 0) return 0;
@@ -58,7 +59,7 @@ int saveOrDelete(const char *path, xmlCatalog *catalog) {
 // entry.  The library's SGML reader passes over the words it does not know,
 // so that any text file loads; one without an entry is taken for what it
 // most likely is, something else than a catalog.  Devices read as empty.
-bool lacksEntries(const char *path, xmlCatalog *catalog) {
+bool lacksEntries(const char *path, xmlCatalogPtr catalog) {
   plat::FileStat st;
   if (plat::statPath(path, &st) != 0 || st.kind != plat::FileKind::regular || st.size == 0) return false;
   return xmlCatalogIsEmpty(catalog) == 1;
@@ -77,7 +78,7 @@ int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
 // Saves an edited SGML catalog, then the super catalog when the edit changed
 // it.  After a failure nothing more is saved in this run: the later edits
 // are printed instead.
-void saveSgml(Settings *s, const char *file, xmlCatalog *catalog, xmlCatalog *super) {
+void saveSgml(Settings *s, const char *file, xmlCatalogPtr catalog, xmlCatalogPtr super) {
   if (saveOrDelete(file, catalog) == 0 && (!super || saveOrDelete(plat::sgmlSuperCatalog, super) == 0))
     return;
   s->status = statusSave;
