@@ -97,6 +97,11 @@ size_t FIO_loadDictionary(DictHolder *dict, const char *dictFileName, const FIO_
 void FIO_freeDictionary(DictHolder *dict);
 void FIO_fitMemLimitToPatch(FIO_Preferences *prefs, uint64_t dictSize, uint64_t maxSrcFileSize);
 
+// One step of the adaptive level, slower or faster, kept inside the
+// adaptive bounds and the library's maximum, never 0.  Returns the level
+// (unchanged when the step would leave the bounds).
+int FIO_adaptLevel(const FIO_Preferences *prefs, ZSTD_CCtx *cctx, int level, bool slower);
+
 // ---- naming and lists ----
 
 int FIO_confirmConcatenation(const FIO_RunContext *runCtx, FIO_Preferences *prefs,

@@ -227,7 +227,7 @@ struct AdaptState {
 // Moves the level one step when a decision was made; the result stays
 // inside the adaptive bounds, never becomes 0 and never passes the library's
 // maximum.  Returns the (possibly unchanged) level.
-static int FIO_adaptLevel(const FIO_Preferences *prefs, ZSTD_CCtx *cctx, int level, bool slower) {
+int FIO_adaptLevel(const FIO_Preferences *prefs, ZSTD_CCtx *cctx, int level, bool slower) {
   int next;
   if (slower) {
     DISPLAYLEVEL(6, "slower speed , higher compression \n");
