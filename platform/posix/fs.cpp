@@ -126,4 +126,13 @@ int64_t sizeOfFd(int fd) {
   return static_cast<int64_t>(s.st_size);
 }
 
+int closeFd(int fd) { return close(fd); }
+
+bool isAppendMode(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_APPEND) != 0;
+}
+
+int removeFileEvenReadOnly(const char *path) { return unlink(path); }
+
 }  // namespace plat
