@@ -953,6 +953,9 @@ ParseResult parseShort(CliState *s, int argc, const char *const *argv, int *inde
 
 }  // namespace
 
+size_t CLI_longOptionCount() { return sizeof longOptions / sizeof longOptions[0]; }
+const char *CLI_longOptionName(size_t index) { return longOptions[index].name; }
+
 ParseResult CLI_parseArgs(CliState *s, int argc, const char *const *argv, FileNameTable *inputNames,
                           FileNameTable *listFileNames) {
   for (int i = 1; i < argc && argv[i] != nullptr; i++) {
