@@ -14,3 +14,10 @@ def raw_frame(data):
 
 def skippable_frame(payload, nibble=0):
     return struct.pack("<II", 0x184D2A50 + nibble, len(payload)) + payload
+
+
+def unknown_size_frame(data):
+    """A frame that does not declare its content size (window of 1 KiB)."""
+    assert len(data) <= 1024
+    block = struct.pack("<I", (len(data) << 3) | 1)[:3]
+    return b"\x28\xb5\x2f\xfd" + bytes([0x00, 0x00]) + block + data

@@ -457,7 +457,9 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
     }
     if (!dDone) {
       RunResult r = run_timed(&res->dRunner, &dParams);
-      if (r.error) return benchError(30, "decompression error");
+      // every frame counts: a block that gives back less than its frames
+      // announce was not really decoded
+      if (r.error || (decodeOnly && r.sumOfReturn != measuredSize)) return benchError(30, "decompression error");
       double speed = static_cast<double>(static_cast<uint64_t>(static_cast<double>(measuredSize) * 1e9 / r.nsPerRun));
       if (speed > bestDSpeed) bestDSpeed = speed;
       int ratioAccuracy = ratio < 10 ? 3 : (ratio < 100 ? 2 : 1);
