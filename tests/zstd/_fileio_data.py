@@ -2,7 +2,6 @@
 built by hand, and checks run after a case."""
 import os
 import random
-import struct
 import subprocess
 
 rng = random.Random(3)
@@ -11,11 +10,6 @@ TEXT = "".join("line %d: the quick brown fox %d jumps\n" % (i, rng.randint(0, 99
 # About 600 KB: large enough that decoding reads and writes on I/O threads.
 LARGE = TEXT * 3
 SMALL = b"hello, world\n"
-
-
-def skippable(content, variant=0):
-    """A skippable frame holding `content`."""
-    return struct.pack("<II", 0x184D2A50 + variant, len(content)) + content
 
 
 def mode_of(path):

@@ -2,7 +2,7 @@
 foreign formats, corrupted and truncated input, window limits, sparse
 output and test mode."""
 from harness import ABSENT, EXISTS, Case, Contains
-from _fileio_data import LARGE, SMALL, TEXT, skippable
+from _fileio_data import LARGE, SMALL, TEXT
 
 Z = "zstd"
 MK = "{bin}/zstd -q "
