@@ -24,6 +24,14 @@ def file_mode(name, want):
     return check
 
 
+def file_mtime(name, want):
+    """A check that the file `name` was last modified at `want` (seconds)."""
+    def check(tmp):
+        got = int(os.stat(os.path.join(tmp, name)).st_mtime)
+        return None if got == want else "mtime of %s is %d, expected %d" % (name, got, want)
+    return check
+
+
 def decodes_with_7zz(archive, original):
     """A check that 7-Zip's own decoder restores `original` (a file name or
     bytes) from `archive`."""
