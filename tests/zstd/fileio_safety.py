@@ -64,9 +64,10 @@ CASES = [
     # output carries the source's permissions
     Case("--rm removes a read-only source", Z, ["-q", "--rm", "a"], files={"a": TEXT},
          setup=["chmod 444 a"], expect_files={"a": ABSENT, "a.zst": EXISTS}, check=file_mode("a.zst", 0o444)),
+    # a chmod before the removal would follow the link to its read-only target
     Case("--rm through a link keeps the target's mode", Z, ["-q", "-f", "--rm", "l"], files={"a": TEXT},
-         setup=["chmod 640 a", "ln -s a l"], expect_files={"a": TEXT, "l": ABSENT, "l.zst": EXISTS},
-         check=file_mode("a", 0o640)),
+         setup=["chmod 444 a", "ln -s a l"], expect_files={"a": TEXT, "l": ABSENT, "l.zst": EXISTS},
+         check=file_mode("a", 0o444)),
     # write errors on standard output never end with status 0
     Case("compression to a full device", Z, ["-c", "a"], files={"a": TEXT}, stdout_to="/dev/full",
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
