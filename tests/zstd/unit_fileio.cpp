@@ -407,3 +407,20 @@ TEST(FioDecode, AppendingStdoutGetsEveryZero) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(readFile(s.path("out")), "before" + data);
 }
+
+TEST(FioFatalDeathTest, ForeignFormatsAreRefused) {
+  Scratch s;
+  writeFile(s.path("in"), "data");
+  std::string in = s.path("in"), out = s.path("in.gz");
+  EXPECT_EXIT(
+      {
+        Records r;
+        FIO_set_verbosity(1);
+        FIO_set_format(r.prefs, formatGzip);
+        FIO_compressOne(r.runCtx, r.prefs, out.c_str(), in.c_str(), nullptr, 3, ZSTD_compressionParameters{});
+      },
+      testing::ExitedWithCode(20),
+      "file cannot be compressed as gzip \\(zstd compiled without ZSTD_GZCOMPRESS\\) -- ignored");
+  // the armed, partly written destination does not stay behind
+  EXPECT_FALSE(fs::exists(out));
+}

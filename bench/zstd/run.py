@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""zstd benchmark: the tool as a whole process against libzstd's in-memory
+speed with the same parameters, measured in the same run.
+
+  run.py --bin DIR --work DIR [--size BYTES] [--size19 BYTES]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
+import benchlib as B  # noqa: E402
+
+
+def physical_cores():
+    seen = set()
+    phys = core = None
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("physical id"):
+                phys = line.split(":")[1].strip()
+            elif line.startswith("core id"):
+                core = line.split(":")[1].strip()
+            elif not line.strip():
+                if core is not None:
+                    seen.add((phys, core))
+                phys = core = None
+    return max(1, len(seen)) if seen else max(1, os.cpu_count() or 1)
+
+
+def default_workers():
+    return max(1, min(4, (os.cpu_count() or 1) // 4))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--size", type=int, default=512 << 20)
+    ap.add_argument("--size19", type=int, default=64 << 20,
+                    help="corpus size for level 19 (its speed makes 512 MiB take minutes per run)")
+    ap.add_argument("--files", type=int, default=10000)
+    a = ap.parse_args()
+    zstd = os.path.join(a.bin, "zstd")
+    speed = os.path.join(a.bin, "zstd-speed")
+    work = os.path.abspath(a.work)
+    os.makedirs(work, exist_ok=True)
+    corpus = B.make_file(os.path.join(work, "corpus-%d.bin" % a.size), a.size, seed=1)
+    corpus19 = B.make_file(os.path.join(work, "corpus-%d.bin" % a.size19), a.size19, seed=1)
+    out = os.path.join(work, "out.zst")
+    back = os.path.join(work, "back.bin")
+    print("zstd benchmark: corpus %d MiB (level 19: %d MiB), default workers %d, -T0 = %d"
+          % (a.size >> 20, a.size19 >> 20, default_workers(), physical_cores()))
+
+    for level, src in ((3, corpus), (19, corpus19)):
+        size = os.path.getsize(src)
+        for label, flag, workers in (("default workers", [], default_workers()), ("-T0", ["-T0"], physical_cores())):
+            lib = B.library_speed([speed, src, str(level), str(workers), "0.5" if level == 19 else "1"])
+            tag = "%d_T%d" % (level, workers)
+            t, peak = B.run_tool([zstd, "-q", "-f", "-%d" % level] + flag + [src, "-o", out],
+                                 repeat=1 if level == 19 else 3)
+            B.ratio_line("compress -%d %s" % (level, label), lib["c" + tag][0], t, size, peak, 0.95)
+        if level == 3:
+            w = default_workers()
+            lib = B.library_speed([speed, src, "3", str(w), "1"])
+            tag = "3_T%d" % w
+            B.run_tool([zstd, "-q", "-f", "-3", src, "-o", out], repeat=1)
+            for extra, name in (([], ""), (["--no-asyncio"], " --no-asyncio")):
+                t, peak = B.run_tool([zstd, "-q", "-t"] + extra + [out])
+                B.ratio_line("test -t%s" % name, lib["t" + tag][0], t, size, peak, 0.95)
+                t, peak = B.run_tool([zstd, "-q", "-d", "-f"] + extra + [out, "-o", back])
+                B.ratio_line("decompress file to file%s" % name, lib["t" + tag][0], t, size, peak, 0.90)
+                B.ratio_line("  (vs one-shot decode into memory)", lib["d" + tag][0], t, size)
+            # the window of a level-3 frame of this size, plus the allowance
+            window = 1 << 21
+            print("decompression peak %.1f MiB, bound window %.0f MiB + 8 MiB: %s"
+                  % (peak / 1024, window / 2**20, "ok" if peak * 1024 <= window + (8 << 20) else "ABOVE"))
+
+    tree = os.path.join(work, "tree")
+    if not os.path.isdir(tree) or len(os.listdir(tree)) != 100:
+        shutil.rmtree(tree, ignore_errors=True)
+        import random
+        rng = random.Random(7)
+        for i in range(a.files):
+            d = os.path.join(tree, "d%02d" % (i % 100))
+            os.makedirs(d, exist_ok=True)
+            with open(os.path.join(d, "f%05d.txt" % i), "wb") as f:
+                f.write(B.text_like(rng, 1024))
+    work_tree = os.path.join(work, "tree-run")
+    copy = os.path.join(work, "tree-copy")
+
+    def fresh():
+        shutil.rmtree(work_tree, ignore_errors=True)
+        shutil.copytree(tree, work_tree)
+
+    best = 1e300
+    for _ in range(3):
+        fresh()
+        t, _ = B.run_tool([zstd, "-q", "-r", work_tree], repeat=1)
+        best = min(best, t)
+    shutil.rmtree(copy, ignore_errors=True)
+    tcp = 1e300
+    for _ in range(3):
+        shutil.rmtree(copy, ignore_errors=True)
+        t, _ = B.run_tool(["cp", "-p", "-r", tree, copy], repeat=1)
+        tcp = min(tcp, t)
+    print("-r on %d files of 1 KiB: %.1f us per file (cp -p -r: %.1f us per file, ratio %.2f)"
+          % (a.files, best / a.files * 1e6, tcp / a.files * 1e6, best / tcp))
+    shutil.rmtree(work_tree, ignore_errors=True)
+    shutil.rmtree(copy, ignore_errors=True)
+    for p in (out, back):
+        if os.path.exists(p):
+            os.remove(p)
+
+
+if __name__ == "__main__":
+    main()
