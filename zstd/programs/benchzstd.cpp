@@ -193,43 +193,46 @@ void setup_compressor(void *opaque) {
   const BenchSettings *adv = c->adv;
   const ZSTD_compressionParameters *comprParams = c->comprParams;
   ZSTD_CCtx_reset(ctx, ZSTD_reset_session_and_parameters);
-  if (adv->nbWorkers == 1)
-    checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, 0), "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, 0)");
-  else
-    checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, adv->nbWorkers),
-               "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, adv->nbWorkers)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, c->cLevel),
-             "ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, cLevel)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_enableLongDistanceMatching, adv->ldmFlag),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_enableLongDistanceMatching, adv->ldmFlag)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmMinMatch, adv->ldmMinMatch),
-             "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmMinMatch, adv->ldmMinMatch)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashLog, adv->ldmHashLog),
-             "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashLog, adv->ldmHashLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_windowLog, (int)comprParams->windowLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_windowLog, (int)comprParams->windowLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_hashLog, (int)comprParams->hashLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_hashLog, (int)comprParams->hashLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_chainLog, (int)comprParams->chainLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_chainLog, (int)comprParams->chainLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_searchLog, (int)comprParams->searchLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_searchLog, (int)comprParams->searchLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_minMatch, (int)comprParams->minMatch),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_minMatch, (int)comprParams->minMatch)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_targetLength, (int)comprParams->targetLength),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetLength, (int)comprParams->targetLength)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_strategy, (int)comprParams->strategy),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_strategy, (int)comprParams->strategy)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize)");
+  struct Setting {
+    ZSTD_cParameter param;
+    int value;
+    const char *text;
+  };
+  const Setting settings[] = {
+      adv->nbWorkers == 1
+          ? Setting{ZSTD_c_nbWorkers, 0, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, 0)"}
+          : Setting{ZSTD_c_nbWorkers, adv->nbWorkers, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, adv->nbWorkers)"},
+      {ZSTD_c_compressionLevel, c->cLevel, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, cLevel)"},
+      {ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder)"},
+      {ZSTD_c_enableLongDistanceMatching, adv->ldmFlag,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_enableLongDistanceMatching, adv->ldmFlag)"},
+      {ZSTD_c_ldmMinMatch, adv->ldmMinMatch, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmMinMatch, adv->ldmMinMatch)"},
+      {ZSTD_c_ldmHashLog, adv->ldmHashLog, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashLog, adv->ldmHashLog)"},
+      {ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog)"},
+      {ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog)"},
+      {ZSTD_c_windowLog, (int)comprParams->windowLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_windowLog, (int)comprParams->windowLog)"},
+      {ZSTD_c_hashLog, (int)comprParams->hashLog, "ZSTD_CCtx_setParameter( ctx, ZSTD_c_hashLog, (int)comprParams->hashLog)"},
+      {ZSTD_c_chainLog, (int)comprParams->chainLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_chainLog, (int)comprParams->chainLog)"},
+      {ZSTD_c_searchLog, (int)comprParams->searchLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_searchLog, (int)comprParams->searchLog)"},
+      {ZSTD_c_minMatch, (int)comprParams->minMatch,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_minMatch, (int)comprParams->minMatch)"},
+      {ZSTD_c_targetLength, (int)comprParams->targetLength,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetLength, (int)comprParams->targetLength)"},
+      {ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode)"},
+      {ZSTD_c_strategy, (int)comprParams->strategy,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_strategy, (int)comprParams->strategy)"},
+      {ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize)"},
+  };
+  for (const Setting &setting : settings)
+    checkSetup(ZSTD_CCtx_setParameter(ctx, setting.param, setting.value), setting.text);
   checkSetup(ZSTD_CCtx_loadDictionary(ctx, c->dict, c->dictSize),
              "ZSTD_CCtx_loadDictionary(ctx, dictBuffer, dictBufferSize)");
 }
