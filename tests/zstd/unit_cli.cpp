@@ -225,6 +225,21 @@ TEST(CliParse, LongOptions) {
   EXPECT_EQ(p.r, ParseResult::badUsage);
   EXPECT_STREQ(p.s.badOption, "--bogus");
   EXPECT_EQ(parse({"--help", "--bogus"}).r, ParseResult::longHelp);
+  // overlapping prefixes: the longer name is tried first
+  p = parse({"--trace", "log", "f"});
+  EXPECT_EQ(p.inputs, std::vector<std::string>{"f"});
+  EXPECT_EXIT(
+      {
+        Parsed q = parse({"--trace-file-stat", "f"});
+        exit(q.inputs == std::vector<std::string>{"f"} ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  p = parse({"--adapt=max=7"});
+  EXPECT_TRUE(p.s.adaptMode);
+  EXPECT_EQ(p.s.adaptHigh, 7);
+  p = parse({"--train-fastcover=d=6", "--train-cover=d=7"});
+  EXPECT_EQ(p.s.trainAlgo, TrainAlgo::cover);
+  EXPECT_EQ(p.s.fastCoverSettings.d, 6u);
   EXPECT_EQ(parse({"-qV"}).r, ParseResult::version);
 }
 
