@@ -103,12 +103,13 @@ struct TimedRunner {
   unsigned loopCount;
 };
 
-void runner_reset(TimedRunner *r, unsigned totalMs, unsigned runMs) {
+// Budgets in milliseconds, 64-bit so that a large -i# cannot wrap.
+void runner_reset(TimedRunner *r, uint64_t totalMs, uint64_t runMs) {
   if (totalMs == 0) totalMs = 1;
   if (runMs == 0) runMs = 1;
   if (runMs > totalMs) runMs = totalMs;
-  r->budgetNs = static_cast<uint64_t>(totalMs) * 1000000ull;
-  r->runBudgetNs = static_cast<uint64_t>(runMs) * 1000000ull;
+  r->budgetNs = totalMs * 1000000ull;
+  r->runBudgetNs = runMs * 1000000ull;
   r->spentNs = 0;
   r->bestRun = RunResult{false, 0, 2e18, ~static_cast<size_t>(0)};
   r->loopCount = 1;
@@ -509,8 +510,8 @@ int measure_level(const LevelInput &in, int cLevel, const ZSTD_compressionParame
   size_t maxBlocks = (in.srcSize + blockSize - 1) / blockSize + in.nbFiles;
   LevelResources res(maxBlocks, in.srcSize);
   if (!res.ok()) return benchError(31, "allocation error : not enough memory");
-  runner_reset(&res.cRunner, adv->seconds * 1000, 1000);
-  runner_reset(&res.dRunner, adv->seconds * 1000, 1000);
+  runner_reset(&res.cRunner, uint64_t{adv->seconds} * 1000, 1000);
+  runner_reset(&res.dRunner, uint64_t{adv->seconds} * 1000, 1000);
   return measurement_loop(in, &res, blockSize, cLevel, comprParams, adv, maxBlocks);
 }
 
