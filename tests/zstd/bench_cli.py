@@ -62,6 +62,8 @@ CASES = [
          stdout=Match(header(len(TEXT)) + quiet(1, 2914, r"73\.401", "a") + header(1000) + quiet(1, r"\d+", r"\d\.\d+", "b"))),
 
     # statuses
+    Case("results to a full device fail", "zstd", ["-b1", "-i0", "-q", "-B10000"], stdout_to="/dev/full",
+         stdout=None, stderr="zstd: error writing to standard output: No space left on device \n", status=1),
     Case("missing file", "zstd", ["-b1", "-i0", "missing"], stderr="Error loading files", status=15),
     Case("a directory among the files", "zstd", ["-b1", "-i0", "f", "d"], files={"f": "a", "d/x": "b"},
          stderr="Error loading files", status=15),
