@@ -79,21 +79,24 @@ def main():
 
     sdir = os.path.join(a.work, "zstd-train-samples")
     make_samples(sdir)
-    names = sorted(os.path.join(sdir, n) for n in os.listdir(sdir))
+    # directory order, as -r finds them; both sides then shuffle alike
+    names = [os.path.join(sdir, n) for n in os.listdir(sdir)]
     listfile = os.path.join(a.work, "zstd-train-samples.list")
     with open(listfile, "w") as f:
         f.write("\n".join(names) + "\n")
     out = os.path.join(a.work, "zstd-train.dict")
     lib_train, tool_train, peak = 1e300, 1e300, 0
     for _ in range(a.rounds):
-        lib_train = min(lib_train, benchlib.library_speed([speed, "train", listfile])["train"][0])
+        lib_train = min(lib_train, benchlib.library_speed([speed, "train", listfile, out + ".lib"])["train"][0])
         t, p = benchlib.run_tool([zstd, "-q", "-f", "-T1", "--train-fastcover", "-r", sdir, "-o", out], repeat=1)
         tool_train, peak = min(tool_train, t), max(peak, p)
+    same = open(out, "rb").read() == open(out + ".lib", "rb").read()
     extra = tool_train - lib_train
     limit = max(0.10 * lib_train, 1.0)
     print("%-40s library %8.3f s  tool %8.3f s  loading adds %.3f s (limit %.3f s: %s)  peak %.1f MiB" % (
         "--train-fastcover, 10000 x 1 KiB", lib_train, tool_train, extra, limit,
         "ok" if extra < limit else "ABOVE limit", peak / 1024))
+    print("    dictionaries %s" % ("identical (same bytes trained)" if same else "DIFFER"))
 
 
 if __name__ == "__main__":

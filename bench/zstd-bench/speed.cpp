@@ -5,15 +5,17 @@
 //     of one whole-buffer compression / decompression, from the best of
 //     passes of about one second each (the benchmark mode's own shape:
 //     a best single run would flatter the library on a busy machine).
-//   zstd-bench-speed train LISTFILE
+//   zstd-bench-speed train LISTFILE DICT
 //     "train <seconds> <bytes>": one optimising fast cover training with
 //     the settings of a bare --train-fastcover (all zero: the library
-//     searches), one thread, on the samples already in memory.
+//     searches), one thread, on the samples already in memory, taken in
+//     the tool's shuffled order; the dictionary is written to DICT.
 #define ZSTD_STATIC_LINKING_ONLY
 #define ZDICT_STATIC_LINKING_ONLY
 #include <zdict.h>
 #include <zstd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -69,12 +71,25 @@ int levels(const char *path, int first, int last, double seconds) {
   return 0;
 }
 
-int train(const char *listPath) {
+// The tool's fixed shuffle of the sample names (seeded by the frame magic).
+void shuffle(std::vector<std::string> *names) {
+  uint32_t s = 0xFD2FB528u;
+  for (size_t i = names->size(); i-- > 1;) {
+    s = (s * 2654435761u) ^ 2246822519u;
+    s = (s << 13) | (s >> 19);
+    std::swap((*names)[i], (*names)[(s >> 5) % (i + 1)]);
+  }
+}
+
+int train(const char *listPath, const char *dictPath) {
   std::ifstream list(listPath);
-  std::string name;
+  std::string line;
+  std::vector<std::string> names;
+  while (std::getline(list, line)) names.push_back(line);
+  shuffle(&names);
   std::vector<unsigned char> samples;
   std::vector<size_t> sizes;
-  while (std::getline(list, name)) {
+  for (const std::string &name : names) {
     std::vector<unsigned char> s = bench::readFile(name.c_str());
     samples.insert(samples.end(), s.begin(), s.end());
     sizes.push_back(s.size());
@@ -93,6 +108,8 @@ int train(const char *listPath) {
       },
       0.0);
   if (ZDICT_isError(r)) return 1;
+  FILE *f = fopen(dictPath, "wb");
+  if (!f || fwrite(dict.data(), 1, r, f) != r || fclose(f) != 0) return 1;
   bench::report("train", t, samples.size());
   return 0;
 }
@@ -101,7 +118,7 @@ int train(const char *listPath) {
 
 int main(int argc, char **argv) {
   if (argc == 6 && strcmp(argv[1], "levels") == 0) return levels(argv[2], atoi(argv[3]), atoi(argv[4]), atof(argv[5]));
-  if (argc == 3 && strcmp(argv[1], "train") == 0) return train(argv[2]);
-  fprintf(stderr, "usage: zstd-bench-speed levels FILE FIRST LAST SECONDS | train LISTFILE\n");
+  if (argc == 4 && strcmp(argv[1], "train") == 0) return train(argv[2], argv[3]);
+  fprintf(stderr, "usage: zstd-bench-speed levels FILE FIRST LAST SECONDS | train LISTFILE DICT\n");
   return 2;
 }

@@ -382,6 +382,16 @@ TEST(CliParse, DefaultsAreTheDocumentedOnes) {
   EXPECT_EQ(p.s.benchSettings.seconds, 3u);
 }
 
+TEST(CliVersion, LibraryMustMatchItsHeaders) {
+  EXPECT_TRUE(CLI_checkLibraryVersion(ZSTD_versionString()));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CLI_checkLibraryVersion("1.6.0"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string("Error : incorrect library version (expecting : ") + ZSTD_VERSION_STRING +
+                " ; actual : 1.6.0 ) \nPlease update library to version " + ZSTD_VERSION_STRING +
+                ", or use stand-alone zstd binary \n");
+}
+
 // Every long option appears in the help, except the ones kept out of it on
 // purpose (aliases, test hooks and the rarely used spellings).
 TEST(CliHelp, OptionsAndHelpAgree) {

@@ -69,6 +69,14 @@ int saturateInt(unsigned value) { return value > INT_MAX ? INT_MAX : static_cast
 }  // namespace
 
 int CLI_displayLevel() { return displayLevel; }
+
+bool CLI_checkLibraryVersion(const char *reported) {
+  if (strcmp(reported, ZSTD_VERSION_STRING) == 0) return true;
+  DISPLAYLEVEL(1, "Error : incorrect library version (expecting : %s ; actual : %s ) \n", ZSTD_VERSION_STRING,
+               reported);
+  DISPLAYLEVEL(1, "Please update library to version %s, or use stand-alone zstd binary \n", ZSTD_VERSION_STRING);
+  return false;
+}
 void CLI_setDisplayLevel(int level) { displayLevel = level; }
 
 unsigned readU32Arg(const char **cursor) {

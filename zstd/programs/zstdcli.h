@@ -104,6 +104,10 @@ struct CliState {
 int CLI_displayLevel();
 void CLI_setDisplayLevel(int level);
 
+// The library must report the version of the headers the tool was built
+// with.  Returns false after printing the two error lines.
+bool CLI_checkLibraryVersion(const char *reported);
+
 // Sets every field to its start value, reading ZSTD_CLEVEL and
 // ZSTD_NBTHREADS (with their warnings) and the invocation name.
 void CLI_initState(CliState *state, const char *argv0);

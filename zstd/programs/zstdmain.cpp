@@ -42,15 +42,6 @@ struct RunRecords {
   }
 };
 
-// The library must be the one the tool was compiled against.
-void checkLibraryVersion() {
-  if (strcmp(ZSTD_versionString(), ZSTD_VERSION_STRING) == 0) return;
-  DISPLAYLEVEL(1, "Error : incorrect library version (expecting : %s ; actual : %s ) \n", ZSTD_VERSION_STRING,
-               ZSTD_versionString());
-  DISPLAYLEVEL(1, "Please update library to version %s, or use stand-alone zstd binary \n", ZSTD_VERSION_STRING);
-  exit(1);
-}
-
 // Hands the settings that parsing applies at once to the preferences.
 void applyNowSettings(FIO_Preferences *prefs, const CliNowSettings &now) {
   if (now.overwrite) FIO_setOverwrite(prefs);
@@ -447,7 +438,7 @@ int main(int argc, const char **argv) {
     size_t slots = argc > 0 ? static_cast<size_t>(argc) : 1;
     rec.inputNames = UTIL_newFileNameTable(slots);
     rec.listFileNames = UTIL_newFileNameTable(slots);
-    checkLibraryVersion();
+    if (!CLI_checkLibraryVersion(ZSTD_versionString())) exit(1);
     if (!rec.inputNames || !rec.listFileNames) {
       DISPLAYLEVEL(1, "zstd: allocation error \n");
       exit(1);
