@@ -103,12 +103,13 @@ struct TimedRunner {
   unsigned loopCount;
 };
 
-void runner_reset(TimedRunner *r, unsigned totalMs, unsigned runMs) {
+// Budgets in milliseconds, 64-bit so that a large -i# cannot wrap.
+void runner_reset(TimedRunner *r, uint64_t totalMs, uint64_t runMs) {
   if (totalMs == 0) totalMs = 1;
   if (runMs == 0) runMs = 1;
   if (runMs > totalMs) runMs = totalMs;
-  r->budgetNs = static_cast<uint64_t>(totalMs) * 1000000ull;
-  r->runBudgetNs = static_cast<uint64_t>(runMs) * 1000000ull;
+  r->budgetNs = totalMs * 1000000ull;
+  r->runBudgetNs = runMs * 1000000ull;
   r->spentNs = 0;
   r->bestRun = RunResult{false, 0, 2e18, ~static_cast<size_t>(0)};
   r->loopCount = 1;
@@ -193,43 +194,46 @@ void setup_compressor(void *opaque) {
   const BenchSettings *adv = c->adv;
   const ZSTD_compressionParameters *comprParams = c->comprParams;
   ZSTD_CCtx_reset(ctx, ZSTD_reset_session_and_parameters);
-  if (adv->nbWorkers == 1)
-    checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, 0), "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, 0)");
-  else
-    checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, adv->nbWorkers),
-               "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, adv->nbWorkers)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, c->cLevel),
-             "ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, cLevel)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_enableLongDistanceMatching, adv->ldmFlag),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_enableLongDistanceMatching, adv->ldmFlag)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmMinMatch, adv->ldmMinMatch),
-             "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmMinMatch, adv->ldmMinMatch)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashLog, adv->ldmHashLog),
-             "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashLog, adv->ldmHashLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_windowLog, (int)comprParams->windowLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_windowLog, (int)comprParams->windowLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_hashLog, (int)comprParams->hashLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_hashLog, (int)comprParams->hashLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_chainLog, (int)comprParams->chainLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_chainLog, (int)comprParams->chainLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_searchLog, (int)comprParams->searchLog),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_searchLog, (int)comprParams->searchLog)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_minMatch, (int)comprParams->minMatch),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_minMatch, (int)comprParams->minMatch)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_targetLength, (int)comprParams->targetLength),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetLength, (int)comprParams->targetLength)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_strategy, (int)comprParams->strategy),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_strategy, (int)comprParams->strategy)");
-  checkSetup(ZSTD_CCtx_setParameter(ctx, ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize),
-             "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize)");
+  struct Setting {
+    ZSTD_cParameter param;
+    int value;
+    const char *text;
+  };
+  const Setting settings[] = {
+      adv->nbWorkers == 1
+          ? Setting{ZSTD_c_nbWorkers, 0, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, 0)"}
+          : Setting{ZSTD_c_nbWorkers, adv->nbWorkers, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_nbWorkers, adv->nbWorkers)"},
+      {ZSTD_c_compressionLevel, c->cLevel, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, cLevel)"},
+      {ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_useRowMatchFinder, adv->useRowMatchFinder)"},
+      {ZSTD_c_enableLongDistanceMatching, adv->ldmFlag,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_enableLongDistanceMatching, adv->ldmFlag)"},
+      {ZSTD_c_ldmMinMatch, adv->ldmMinMatch, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmMinMatch, adv->ldmMinMatch)"},
+      {ZSTD_c_ldmHashLog, adv->ldmHashLog, "ZSTD_CCtx_setParameter(ctx, ZSTD_c_ldmHashLog, adv->ldmHashLog)"},
+      {ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmBucketSizeLog, adv->ldmBucketSizeLog)"},
+      {ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_ldmHashRateLog, adv->ldmHashRateLog)"},
+      {ZSTD_c_windowLog, (int)comprParams->windowLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_windowLog, (int)comprParams->windowLog)"},
+      {ZSTD_c_hashLog, (int)comprParams->hashLog, "ZSTD_CCtx_setParameter( ctx, ZSTD_c_hashLog, (int)comprParams->hashLog)"},
+      {ZSTD_c_chainLog, (int)comprParams->chainLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_chainLog, (int)comprParams->chainLog)"},
+      {ZSTD_c_searchLog, (int)comprParams->searchLog,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_searchLog, (int)comprParams->searchLog)"},
+      {ZSTD_c_minMatch, (int)comprParams->minMatch,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_minMatch, (int)comprParams->minMatch)"},
+      {ZSTD_c_targetLength, (int)comprParams->targetLength,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetLength, (int)comprParams->targetLength)"},
+      {ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_literalCompressionMode, (int)adv->literalCompressionMode)"},
+      {ZSTD_c_strategy, (int)comprParams->strategy,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_strategy, (int)comprParams->strategy)"},
+      {ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize,
+       "ZSTD_CCtx_setParameter( ctx, ZSTD_c_targetCBlockSize, (int)adv->targetCBlockSize)"},
+  };
+  for (const Setting &setting : settings)
+    checkSetup(ZSTD_CCtx_setParameter(ctx, setting.param, setting.value), setting.text);
   checkSetup(ZSTD_CCtx_loadDictionary(ctx, c->dict, c->dictSize),
              "ZSTD_CCtx_loadDictionary(ctx, dictBuffer, dictBufferSize)");
 }
@@ -457,7 +461,9 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
     }
     if (!dDone) {
       RunResult r = run_timed(&res->dRunner, &dParams);
-      if (r.error) return benchError(30, "decompression error");
+      // every frame counts: a block that gives back less than its frames
+      // announce was not really decoded
+      if (r.error || (decodeOnly && r.sumOfReturn != measuredSize)) return benchError(30, "decompression error");
       double speed = static_cast<double>(static_cast<uint64_t>(static_cast<double>(measuredSize) * 1e9 / r.nsPerRun));
       if (speed > bestDSpeed) bestDSpeed = speed;
       int ratioAccuracy = ratio < 10 ? 3 : (ratio < 100 ? 2 : 1);
@@ -504,8 +510,8 @@ int measure_level(const LevelInput &in, int cLevel, const ZSTD_compressionParame
   size_t maxBlocks = (in.srcSize + blockSize - 1) / blockSize + in.nbFiles;
   LevelResources res(maxBlocks, in.srcSize);
   if (!res.ok()) return benchError(31, "allocation error : not enough memory");
-  runner_reset(&res.cRunner, adv->seconds * 1000, 1000);
-  runner_reset(&res.dRunner, adv->seconds * 1000, 1000);
+  runner_reset(&res.cRunner, uint64_t{adv->seconds} * 1000, 1000);
+  runner_reset(&res.dRunner, uint64_t{adv->seconds} * 1000, 1000);
   return measurement_loop(in, &res, blockSize, cLevel, comprParams, adv, maxBlocks);
 }
 

@@ -383,13 +383,8 @@ FileNameTable *UTIL_readFileList(const char *listPath) {
   if (!buf) return nullptr;
 
   size_t lines = 0;
-  for (size_t i = 0; i < length; i++) {
-    if (buf[i] == '\n') {
-      buf[i] = '\0';
-      lines++;
-    }
-  }
-  if (length > 0 && buf[length - 1] != '\0') lines++;
+  for (size_t i = 0; i < length; i++) lines += buf[i] == '\n';
+  if (length > 0 && buf[length - 1] != '\n') lines++;
   if (lines == 0) {
     free(buf);
     return nullptr;
@@ -399,10 +394,14 @@ FileNameTable *UTIL_readFileList(const char *listPath) {
     free(buf);
     return nullptr;
   }
+  // Lines are cut at their newlines; a NUL byte inside a line only shortens
+  // its name.
   size_t pos = 0;
   for (size_t i = 0; i < lines; i++) {
     char *line = buf + pos;
-    size_t len = strlen(line);
+    char *end = static_cast<char *>(memchr(line, '\n', length - pos));
+    size_t len = end ? static_cast<size_t>(end - line) : length - pos;
+    line[len] = '\0';
     if (len > 0 && line[len - 1] == '\r') line[len - 1] = '\0';
     names[i] = line;
     pos += len + 1;

@@ -383,6 +383,15 @@ void readShrink(const char **cursor, unsigned *shrinkDict, unsigned *maxRegressi
   }
 }
 
+bool readFastOnlyKey(const char **, ZDICT_cover_params_t *) { return false; }
+
+bool readFastOnlyKey(const char **cursor, ZDICT_fastCover_params_t *params) {
+  if (takeKey(cursor, "f=")) params->f = readU32Arg(cursor);
+  else if (takeKey(cursor, "accel=")) params->accel = readU32Arg(cursor);
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 bool readZstdParams(const char *text, CliState *s) {
@@ -435,7 +444,12 @@ bool readAdaptBounds(const char *text, int *adaptLow, int *adaptHigh) {
   return true;
 }
 
-bool readCoverSpec(const char *text, ZDICT_cover_params_t *params) {
+namespace {
+
+// The key lists of both cover trainers; the fast one also knows f= and
+// accel=.  Returns false on anything that is not a key list.
+template <class Params>
+bool readTrainerKeys(const char *text, Params *params) {
   memset(params, 0, sizeof *params);
   const char *p = text;
   for (;;) {
@@ -444,32 +458,24 @@ bool readCoverSpec(const char *text, ZDICT_cover_params_t *params) {
     else if (takeKey(&p, "steps=")) params->steps = readU32Arg(&p);
     else if (takeKey(&p, "split=")) params->splitPoint = readU32Arg(&p) / 100.0;
     else if (takeKey(&p, "shrink")) readShrink(&p, &params->shrinkDict, &params->shrinkDictMaxRegression);
-    else return false;
+    else if (!readFastOnlyKey(&p, params)) return false;
     int next = afterValue(&p);
     if (next < 0) return false;
-    if (next == 0) break;
+    if (next == 0) return true;
   }
+}
+
+}  // namespace
+
+bool readCoverSpec(const char *text, ZDICT_cover_params_t *params) {
+  if (!readTrainerKeys(text, params)) return false;
   DISPLAYLEVEL(4, "cover: k=%u\nd=%u\nsteps=%u\nsplit=%u\nshrink%u\n", params->k, params->d, params->steps,
                static_cast<unsigned>(params->splitPoint * 100), params->shrinkDictMaxRegression);
   return true;
 }
 
 bool readFastCoverSpec(const char *text, ZDICT_fastCover_params_t *params) {
-  memset(params, 0, sizeof *params);
-  const char *p = text;
-  for (;;) {
-    if (takeKey(&p, "k=")) params->k = readU32Arg(&p);
-    else if (takeKey(&p, "d=")) params->d = readU32Arg(&p);
-    else if (takeKey(&p, "f=")) params->f = readU32Arg(&p);
-    else if (takeKey(&p, "steps=")) params->steps = readU32Arg(&p);
-    else if (takeKey(&p, "accel=")) params->accel = readU32Arg(&p);
-    else if (takeKey(&p, "split=")) params->splitPoint = readU32Arg(&p) / 100.0;
-    else if (takeKey(&p, "shrink")) readShrink(&p, &params->shrinkDict, &params->shrinkDictMaxRegression);
-    else return false;
-    int next = afterValue(&p);
-    if (next < 0) return false;
-    if (next == 0) break;
-  }
+  if (!readTrainerKeys(text, params)) return false;
   DISPLAYLEVEL(4, "cover: k=%u\nd=%u\nf=%u\nsteps=%u\nsplit=%u\naccel=%u\nshrink=%u\n", params->k, params->d,
                params->f, params->steps, static_cast<unsigned>(params->splitPoint * 100), params->accel,
                params->shrinkDictMaxRegression);
@@ -952,6 +958,9 @@ ParseResult parseShort(CliState *s, int argc, const char *const *argv, int *inde
 }
 
 }  // namespace
+
+size_t CLI_longOptionCount() { return sizeof longOptions / sizeof longOptions[0]; }
+const char *CLI_longOptionName(size_t index) { return longOptions[index].name; }
 
 ParseResult CLI_parseArgs(CliState *s, int argc, const char *const *argv, FileNameTable *inputNames,
                           FileNameTable *listFileNames) {

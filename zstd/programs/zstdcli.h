@@ -138,6 +138,10 @@ bool readCoverSpec(const char *text, ZDICT_cover_params_t *params);
 bool readFastCoverSpec(const char *text, ZDICT_fastCover_params_t *params);
 bool readLegacySpec(const char *text, unsigned *selectivity);
 
+// The long option names in table order (for checking them against the help).
+size_t CLI_longOptionCount();
+const char *CLI_longOptionName(size_t index);
+
 // Texts.  Each returns 0, or -1 when writing failed.
 int CLI_printUsage(FILE *stream, const char *invokedName);
 int CLI_printHelp(const char *invokedName);

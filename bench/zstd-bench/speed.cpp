@@ -1,0 +1,91 @@
+// The library's in-memory speed on the data the tool's benchmark and
+// trainer use, measured the way those modes measure:
+//   zstd-bench-speed levels FILE FIRST LAST SECONDS
+//     "c<level> <seconds> <bytes>" and "d<level> <seconds> <bytes>": best
+//     time of one whole-buffer compression / decompression.
+//   zstd-bench-speed train LISTFILE
+//     "train <seconds> <bytes>": one optimising fast cover training with
+//     the settings of a bare --train-fastcover (all zero: the library
+//     searches), one thread, on the samples already in memory.
+#define ZSTD_STATIC_LINKING_ONLY
+#define ZDICT_STATIC_LINKING_ONLY
+#include <zdict.h>
+#include <zstd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "speed.h"
+
+namespace {
+
+int levels(const char *path, int first, int last, double seconds) {
+  std::vector<unsigned char> src = bench::readFile(path);
+  std::vector<unsigned char> dst(ZSTD_compressBound(src.size()));
+  std::vector<unsigned char> back(src.size());
+  ZSTD_CCtx *cctx = ZSTD_createCCtx();
+  ZSTD_DCtx *dctx = ZSTD_createDCtx();
+  for (int level = first; level <= last; level++) {
+    size_t csize = 0;
+    double c = bench::bestTime(
+        [&] {
+          ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
+          ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
+          csize = ZSTD_compress2(cctx, dst.data(), dst.size(), src.data(), src.size());
+        },
+        seconds);
+    if (ZSTD_isError(csize)) return 1;
+    double d = bench::bestTime(
+        [&] {
+          ZSTD_DCtx_reset(dctx, ZSTD_reset_session_and_parameters);
+          ZSTD_decompressDCtx(dctx, back.data(), back.size(), dst.data(), csize);
+        },
+        seconds);
+    char cname[16], dname[16];
+    snprintf(cname, sizeof cname, "c%d", level);
+    snprintf(dname, sizeof dname, "d%d", level);
+    bench::report(cname, c, src.size());
+    bench::report(dname, d, src.size());
+  }
+  ZSTD_freeCCtx(cctx);
+  ZSTD_freeDCtx(dctx);
+  return 0;
+}
+
+int train(const char *listPath) {
+  std::ifstream list(listPath);
+  std::string name;
+  std::vector<unsigned char> samples;
+  std::vector<size_t> sizes;
+  while (std::getline(list, name)) {
+    std::vector<unsigned char> s = bench::readFile(name.c_str());
+    samples.insert(samples.end(), s.begin(), s.end());
+    sizes.push_back(s.size());
+  }
+  std::vector<unsigned char> dict(112640);
+  ZDICT_fastCover_params_t p;
+  memset(&p, 0, sizeof p);
+  p.nbThreads = 1;
+  p.zParams.compressionLevel = 3;
+  size_t r = 0;
+  double t = bench::bestTime(
+      [&] {
+        ZDICT_fastCover_params_t q = p;
+        r = ZDICT_optimizeTrainFromBuffer_fastCover(dict.data(), dict.size(), samples.data(), sizes.data(),
+                                                    static_cast<unsigned>(sizes.size()), &q);
+      },
+      0.0);
+  if (ZDICT_isError(r)) return 1;
+  bench::report("train", t, samples.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 6 && strcmp(argv[1], "levels") == 0) return levels(argv[2], atoi(argv[3]), atoi(argv[4]), atof(argv[5]));
+  if (argc == 3 && strcmp(argv[1], "train") == 0) return train(argv[2]);
+  fprintf(stderr, "usage: zstd-bench-speed levels FILE FIRST LAST SECONDS | train LISTFILE\n");
+  return 2;
+}
