@@ -4,7 +4,7 @@ destinations that are not regular files."""
 import os
 
 from harness import ABSENT, EXISTS, Case, Contains, Interrupt
-from _fileio_data import SMALL, TEXT, all_checks, file_mode
+from _fileio_data import LARGE, SMALL, TEXT, file_mode
 
 Z = "zstd"
 REFUSE = "zstd: Refusing to open an output file which will overwrite the input file \n"
@@ -75,6 +75,9 @@ CASES = [
     Case("small decompression to a full device", Z, ["-dc", "a.zst"], files={"a": SMALL},
          setup=["{bin}/zstd -q a"], stdout_to="/dev/full",
          stderr=Contains("zstd: /*stdout*\\: No space left on device \n"), status=1),
+    Case("large decompression to a full device fails on the writer thread", Z, ["-dc", "a.zst"],
+         files={"a": LARGE}, setup=["{bin}/zstd -q a"], stdout_to="/dev/full",
+         stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70),
     # interrupts remove the partial destination and keep the source
     Case("interrupt during compression into a file", Z, ["-19", "big", "-o", "big.zst"],
          setup=["head -c 8388608 /dev/urandom > big"], interrupt=Interrupt(1, watch="big.zst"),
@@ -84,5 +87,5 @@ CASES = [
          files={"a": TEXT},
          setup=["{bin}/zstd -q a", "chmod 600 a.zst", "touch -d @1000000000 a.zst", "mkfifo -m 644 fifo",
                 "(cat fifo > got 2>/dev/null &)"],
-         stderr=Contains("a.zst"), status=0, check=all_checks(fifo_untouched)),
+         stderr=Contains("a.zst"), status=0, check=fifo_untouched),
 ]
