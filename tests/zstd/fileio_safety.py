@@ -60,6 +60,17 @@ CASES = [
     Case("--rm keeps the source when the output cannot be opened", Z, ["--rm", "a", "-o", "no/dir/a.zst"],
          files={"a": TEXT}, stderr="zstd: no/dir/a.zst: No such file or directory\n", status=1,
          expect_files={"a": TEXT}),
+    Case("--rm in a read-only directory keeps the source", Z, ["--rm", "ro/a"], files={"ro/a": TEXT},
+         readonly=["ro"], stderr="zstd: ro/a.zst: Permission denied\n", status=1,
+         expect_files={"ro/a": TEXT, "ro/a.zst": ABSENT}),
+    # the source cannot be removed: the complete output stays
+    Case("--rm with a source that cannot be removed", Z, ["-q", "--rm", "ro/a", "-o", "a.zst"],
+         files={"ro/a": TEXT}, readonly=["ro"], stderr="zstd: error 1 : zstd: ro/a: Permission denied \n",
+         status=1, expect_files={"ro/a": TEXT, "a.zst": EXISTS}),
+    Case("--rm -d with a source that cannot be removed", Z, ["-q", "-d", "--rm", "ro/a.zst", "-o", "a"],
+         files={"x": TEXT}, setup=["mkdir ro", "{bin}/zstd -q x -o ro/a.zst"], readonly=["ro"],
+         stderr="zstd: ro/a.zst: Permission denied \n", status=1,
+         expect_files={"ro/a.zst": EXISTS, "a": TEXT}),
     # a read-only source is removed without being made writable first; the
     # output carries the source's permissions
     Case("--rm removes a read-only source", Z, ["-q", "--rm", "a"], files={"a": TEXT},
