@@ -50,7 +50,12 @@ def main():
     ap.add_argument("--size", type=int, default=64 << 20)
     ap.add_argument("--seconds", type=int, default=2)
     ap.add_argument("--rounds", type=int, default=2)
+    ap.add_argument("--cpu", type=int, default=None, help="processor to pin both sides to (default: the last one)")
     a = ap.parse_args()
+    # Library and tool run on one pinned processor: on a shared machine a
+    # process that wanders between processors measures the machine, not us.
+    cpu = a.cpu if a.cpu is not None else max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {cpu})
     zstd = os.path.join(a.bin, "zstd")
     speed = os.path.join(a.bin, "zstd-bench-speed")
     data = benchlib.make_file(os.path.join(a.work, "zstd-bench-%d.dat" % a.size), a.size, seed=3)
@@ -78,10 +83,12 @@ def main():
     listfile = os.path.join(a.work, "zstd-train-samples.list")
     with open(listfile, "w") as f:
         f.write("\n".join(names) + "\n")
-    lib_train = benchlib.library_speed([speed, "train", listfile])["train"][0]
     out = os.path.join(a.work, "zstd-train.dict")
-    tool_train, peak = benchlib.run_tool([zstd, "-q", "-f", "-T1", "--train-fastcover", "-r", sdir, "-o", out],
-                                         repeat=2)
+    lib_train, tool_train, peak = 1e300, 1e300, 0
+    for _ in range(a.rounds):
+        lib_train = min(lib_train, benchlib.library_speed([speed, "train", listfile])["train"][0])
+        t, p = benchlib.run_tool([zstd, "-q", "-f", "-T1", "--train-fastcover", "-r", sdir, "-o", out], repeat=1)
+        tool_train, peak = min(tool_train, t), max(peak, p)
     extra = tool_train - lib_train
     limit = max(0.10 * lib_train, 1.0)
     print("%-40s library %8.3f s  tool %8.3f s  loading adds %.3f s (limit %.3f s: %s)  peak %.1f MiB" % (

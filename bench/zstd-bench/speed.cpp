@@ -1,8 +1,10 @@
 // The library's in-memory speed on the data the tool's benchmark and
 // trainer use, measured the way those modes measure:
 //   zstd-bench-speed levels FILE FIRST LAST SECONDS
-//     "c<level> <seconds> <bytes>" and "d<level> <seconds> <bytes>": best
-//     time of one whole-buffer compression / decompression.
+//     "c<level> <seconds> <bytes>" and "d<level> <seconds> <bytes>": time
+//     of one whole-buffer compression / decompression, from the best of
+//     passes of about one second each (the benchmark mode's own shape:
+//     a best single run would flatter the library on a busy machine).
 //   zstd-bench-speed train LISTFILE
 //     "train <seconds> <bytes>": one optimising fast cover training with
 //     the settings of a bare --train-fastcover (all zero: the library
@@ -20,6 +22,20 @@
 
 namespace {
 
+// Seconds per call of fn: repetitions are grouped into passes of about a
+// second, and the best pass counts.
+template <class Fn>
+double perCall(Fn fn, double seconds) {
+  double one = bench::bestTime(fn, 0.0);
+  int reps = one >= 1.0 ? 1 : static_cast<int>(1.0 / one) + 1;
+  double pass = bench::bestTime(
+      [&] {
+        for (int i = 0; i < reps; i++) fn();
+      },
+      seconds);
+  return pass / reps;
+}
+
 int levels(const char *path, int first, int last, double seconds) {
   std::vector<unsigned char> src = bench::readFile(path);
   std::vector<unsigned char> dst(ZSTD_compressBound(src.size()));
@@ -28,7 +44,7 @@ int levels(const char *path, int first, int last, double seconds) {
   ZSTD_DCtx *dctx = ZSTD_createDCtx();
   for (int level = first; level <= last; level++) {
     size_t csize = 0;
-    double c = bench::bestTime(
+    double c = perCall(
         [&] {
           ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
           ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
@@ -36,7 +52,7 @@ int levels(const char *path, int first, int last, double seconds) {
         },
         seconds);
     if (ZSTD_isError(csize)) return 1;
-    double d = bench::bestTime(
+    double d = perCall(
         [&] {
           ZSTD_DCtx_reset(dctx, ZSTD_reset_session_and_parameters);
           ZSTD_decompressDCtx(dctx, back.data(), back.size(), dst.data(), csize);
