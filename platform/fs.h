@@ -1,6 +1,7 @@
 // File-system services: status with identity, times and permissions,
 // creation with flags and mode, removal, directories, 64-bit seek.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -68,6 +69,13 @@ FILE *streamFromFd(int fd, const char *mode);
 
 // Removes a file (not a directory).  Returns 0, or -1 with errno set.
 int removeFile(const char *path);
+// Puts the file `from` in place of `to` in one step, replacing `to` when it
+// exists (both on the same volume).  Returns 0, or -1 with errno set.
+int replaceFile(const char *from, const char *to);
+// The absolute name of an existing path, with every link resolved.  Returns
+// 0, or -1 with errno set.
+int resolvePath(const char *path, std::string *resolved);
+
 // Creates a directory with the given mode.  Returns 0, or -1 with errno set.
 int makeDirectory(const char *path, uint32_t mode);
 
@@ -82,8 +90,21 @@ int64_t tell64(FILE *f);
 // Size of an open descriptor's file, or -1.
 int64_t sizeOfFd(int fd);
 
+// A second descriptor for the same open file, or -1 with errno set.
+int duplicateFd(int fd);
+
 // Closes a descriptor.  Returns 0, or -1 with errno set.
 int closeFd(int fd);
+
+// One write on a descriptor.  Returns the bytes written, or -1 with errno set.
+int64_t writeFd(int fd, const void *data, size_t size);
+
+// Reads up to n bytes from a descriptor, retrying after interruptions.
+// Returns the count read (0 at end of file), or -1 with errno set.
+int64_t readFd(int fd, void *buf, size_t n);
+
+// Sets the size of an open regular file.  Returns 0, or -1 with errno set.
+int truncateFd(int fd, uint64_t size);
 
 // True when writes to the descriptor always go to the end of the file
 // (opened for appending), so seeking forward cannot leave a hole.

@@ -144,16 +144,26 @@ class Apt:
 
 # Members to extract, as patterns on the path below the top folder.  Nothing
 # else of the tarball (programs, manuals, test suites) is written to disk.
-XML_NOT_LIB = {"xmllint.c", "xmlcatalog.c", "shell.c", "lintmain.c", "runtest.c", "runsuite.c",
-               "runxmlconf.c", "testapi.c", "testdso.c", "testModule.c", "testcatalog.c",
-               "testchar.c", "testdict.c", "testlimits.c", "testparser.c", "testrecurse.c"}
+# The library's own modules, by name: every other file of these tarballs stays packed.
+XML_LIB = {"buf", "c14n", "catalog", "chvalid", "debugXML", "dict", "encoding", "entities", "error",
+           "globals", "hash", "HTMLparser", "HTMLtree", "list", "nanohttp", "parser", "parserInternals",
+           "pattern", "relaxng", "SAX2", "schematron", "threads", "tree", "uri", "valid", "xinclude",
+           "xlink", "xmlIO", "xmlmemory", "xmlmodule", "xmlreader", "xmlregexp", "xmlsave",
+           "xmlschemas", "xmlschemastypes", "xmlstring", "xmlunicode", "xmlwriter", "xpath",
+           "xpointer", "libxml", "timsort"}
+LUA_LIB = {"lapi", "lauxlib", "lbaselib", "lcode", "lcorolib", "lctype", "ldblib", "ldebug", "ldo",
+           "ldump", "lfunc", "lgc", "linit", "liolib", "llex", "lmathlib", "lmem", "loadlib",
+           "lobject", "lopcodes", "loslib", "lparser", "lstate", "lstring", "lstrlib", "ltable",
+           "ltablib", "ltm", "lundump", "lutf8lib", "lvm", "lzio"}
 EXTRACT = {
     "zstd": lambda p: re.match(r"lib/(common|compress|decompress|dictBuilder)/[^/]+\.[chS]$", p)
                        or p in ("lib/zstd.h", "lib/zdict.h", "lib/zstd_errors.h", "LICENSE"),
     "brotli": lambda p: re.match(r"c/(common|dec|enc|include/brotli)/[^/]+\.[ch]$", p) or p == "LICENSE",
     "expat": lambda p: re.match(r"expat/lib/[^/]+\.[ch]$", p) or p == "expat/COPYING",
-    "lua": lambda p: (re.match(r"src/[^/]+\.(c|h|hpp)$", p) and p not in ("src/lua.c", "src/luac.c")),
-    "libxml2": lambda p: (re.match(r"[^/]+\.[ch]$", p) and p not in XML_NOT_LIB)
+    "lua": lambda p: re.match(r"src/[^/]+\.(h|hpp)$", p)
+                      or (re.match(r"src/[^/]+\.c$", p) and p[4:-2] in LUA_LIB),
+    "libxml2": lambda p: (re.match(r"[^/]+\.h$", p)
+                          or (re.match(r"[^/]+\.c$", p) and p[:-2] in XML_LIB))
                           or re.match(r"include/(libxml|private)/[^/]+\.(h|in)$", p)
                           or re.match(r"codegen/[^/]+\.inc$", p)
                           or p in ("CMakeLists.txt", "config.h.cmake.in", "VERSION", "Copyright",
@@ -198,26 +208,32 @@ def main():
         if sysver:
             chosen[name] = ("system", sysver, None)
             continue
+        # library sources already extracted by an earlier run, newest first
+        srcroot = os.path.join(root, "src")
+        os.makedirs(srcroot, exist_ok=True)
         srcdir = None
-        tdir = os.path.join(root, "tarballs")
-        os.makedirs(tdir, exist_ok=True)
-        # reuse a tarball already fetched, newest first
-        have = sorted((f for f in os.listdir(tdir) if f.startswith(pkg.split("-")[0] if name != "libxml2" else "libxml2_")),
-                      key=lambda f: vkey(f.split("_", 1)[1]), reverse=True)
-        for f in have:
-            ver = upstream(f.split("_", 1)[1].split(".orig")[0])
-            if vkey(ver) >= vkey(minimum):
-                srcdir = (ver, os.path.join(tdir, f))
-                break
+        have = []
+        for d in os.listdir(srcroot):
+            n, _, ver = d.partition("-")
+            if n == name and os.path.exists(os.path.join(srcroot, d, ".complete")) and vkey(ver) >= vkey(minimum):
+                have.append((vkey(ver), ver, os.path.join(srcroot, d)))
+        if have:
+            _, ver, path = max(have)
+            srcdir = (ver, path)
         if srcdir is None:
             if apt is None:
                 apt = Apt(os.path.join(root, "apt"))
             for ver, path, sha in apt.tarballs(pkg):
                 if vkey(ver) < vkey(minimum):
                     continue
-                dest = os.path.join(tdir, os.path.basename(path))
-                if apt.download(path, sha, dest + ".part"):
-                    os.replace(dest + ".part", dest)
+                tarball = os.path.join(root, os.path.basename(path) + ".part")
+                if apt.download(path, sha, tarball):
+                    dest = os.path.join(srcroot, "%s-%s" % (name, ver))
+                    shutil.rmtree(dest, ignore_errors=True)
+                    extract(name, tarball, dest)
+                    # the tarball also holds the authors' programs and tests: not kept
+                    os.remove(tarball)
+                    open(os.path.join(dest, ".complete"), "w").close()
                     srcdir = (ver, dest)
                     break
                 log("%s %s not available from the archive, trying an older one" % (pkg, ver))
@@ -244,10 +260,11 @@ def build_all(chosen, prefix, flags):
         inst = prefix + ".part"
         shutil.rmtree(inst, ignore_errors=True)
         src = {}
-        for name, (kind, ver, tarpath) in chosen.items():
+        for name, (kind, ver, path) in chosen.items():
             if kind == "source":
+                # build from a copy: the libxml2 build writes into its tree
                 d = os.path.join(work, name)
-                extract(name, tarpath, d)
+                shutil.copytree(path, d)
                 src[name] = d
         gen = ["-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_C_FLAGS=" + flags,
                "-DCMAKE_POSITION_INDEPENDENT_CODE=ON", "-DCMAKE_INSTALL_PREFIX=" + inst,

@@ -6,6 +6,7 @@ import random
 import resource
 import subprocess
 import sys
+import tempfile
 import time
 
 WORDS = ("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
@@ -42,12 +43,22 @@ def make_file(path, size, seed=1, random_share=0.25, chunk=1 << 20):
 
 
 def run_tool(argv, stdin=None, stdout=subprocess.DEVNULL, repeat=3, cwd=None, env=None):
-    """Runs a command `repeat` times; returns (best wall seconds, peak RSS in KiB)."""
+    """Runs a command `repeat` times; returns (best wall seconds, peak RSS in KiB).
+
+    The peak comes from GNU time when it is there: a child forked from this
+    interpreter would otherwise report the interpreter's own high-water mark."""
     best, peak = 1e300, 0
+    timer = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
     for _ in range(repeat):
         fin = open(stdin, "rb") if stdin else subprocess.DEVNULL
+        rssfile = None
+        cmd = argv
+        if timer:
+            fd, rssfile = tempfile.mkstemp(prefix="rss-")
+            os.close(fd)
+            cmd = [timer, "-q", "-f", "%M", "-o", rssfile] + list(argv)
         t0 = time.perf_counter()
-        p = subprocess.Popen(argv, stdin=fin, stdout=stdout, stderr=subprocess.PIPE, cwd=cwd, env=env)
+        p = subprocess.Popen(cmd, stdin=fin, stdout=stdout, stderr=subprocess.PIPE, cwd=cwd, env=env)
         _, status, ru = os.wait4(p.pid, 0)
         dt = time.perf_counter() - t0
         err = p.stderr.read()
@@ -56,8 +67,15 @@ def run_tool(argv, stdin=None, stdout=subprocess.DEVNULL, repeat=3, cwd=None, en
             fin.close()
         if os.waitstatus_to_exitcode(status) != 0:
             sys.exit("benchmark command failed: %s\n%s" % (" ".join(argv), err.decode(errors="replace")))
+        rss = ru.ru_maxrss
+        if rssfile:
+            with open(rssfile) as f:
+                text = f.read().split()
+            os.remove(rssfile)
+            if text and text[-1].isdigit():
+                rss = int(text[-1])
         best = min(best, dt)
-        peak = max(peak, ru.ru_maxrss)
+        peak = max(peak, rss)
     return best, peak
 
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -96,6 +98,16 @@ FILE *streamFromFd(int fd, const char *mode) { return fdopen(fd, mode); }
 
 int removeFile(const char *path) { return unlink(path); }
 
+int replaceFile(const char *from, const char *to) { return rename(from, to); }
+
+int resolvePath(const char *path, std::string *resolved) {
+  char *r = realpath(path, nullptr);
+  if (!r) return -1;
+  *resolved = r;
+  free(r);
+  return 0;
+}
+
 int makeDirectory(const char *path, uint32_t mode) { return mkdir(path, static_cast<mode_t>(mode)); }
 
 int listDirectory(const char *path, std::vector<std::string> *names) {
@@ -126,7 +138,27 @@ int64_t sizeOfFd(int fd) {
   return static_cast<int64_t>(s.st_size);
 }
 
+int duplicateFd(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
 int closeFd(int fd) { return close(fd); }
+
+int64_t writeFd(int fd, const void *data, size_t size) {
+  ssize_t n;
+  do {
+    n = write(fd, data, size);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<int64_t>(n);
+}
+
+int64_t readFd(int fd, void *buf, size_t n) {
+  for (;;) {
+    ssize_t got = read(fd, buf, n);
+    if (got >= 0) return static_cast<int64_t>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+int truncateFd(int fd, uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)); }
 
 bool isAppendMode(int fd) {
   int flags = fcntl(fd, F_GETFL);

@@ -43,13 +43,3 @@ def decodes_with_7zz(archive, original):
         want = original if isinstance(original, bytes) else open(os.path.join(tmp, original), "rb").read()
         return None if r.stdout == want else "7zz output of %s differs from the original" % archive
     return check
-
-
-def all_checks(*checks):
-    def check(tmp):
-        for c in checks:
-            msg = c(tmp)
-            if msg:
-                return msg
-        return None
-    return check

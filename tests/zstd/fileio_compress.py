@@ -54,4 +54,16 @@ CASES = [
          stderr="zstd: error 1 : Adaptive mode is not compatible with single thread mode \n \n", status=1),
     Case("long mode round trip", Z, ["-dc", "--long=28", "a.zst"], files={"a": LARGE}, setup=[MK + "--long=28 a"],
          stdout=LARGE),
+    # progress lines: the first update, then erased before the summary
+    Case("progress forced on a pipe", Z, ["--progress", "a"], files={"a": TEXT},
+         stderr=Match(r"(\r {79}\rRead: +[0-9.]+ +K?i?B / +199 KiB ==> +\d+%)+\r {79}\r"
+                      r"a                    : *\d+\.\d\d%   \(   199 KiB => +[0-9.]+ KiB, a\.zst\) \n")),
+    Case("forced progress shows even at -q", Z, ["-q", "--progress", "a"], files={"a": TEXT},
+         stderr=Match(r"(\r {79}\rRead:[^\r]*%)+\r {79}\ra                    :[^\r]*, a\.zst\) \n")),
+    Case("no progress at -v with --no-progress", Z, ["-v", "--no-progress", "a"], files={"a": TEXT},
+         stderr=Match(r"\*\*\* Zstandard CLI[^\r]*\na                    :[^\r]*, a\.zst\) \n")),
+    Case("decompression progress", Z, ["--progress", "-d", "a.zst"], files={"x": TEXT},
+         setup=[MK + "x -o a.zst"],
+         stderr=Match(r"\ra\.zst                : 0 B\.\.\.     (\ra\.zst +: [0-9.]+ K?i?B\.\.\.     )*"
+                      r"\r {79}\ra\.zst               : %d bytes \n" % len(TEXT))),
 ]

@@ -4,7 +4,7 @@ destinations that are not regular files."""
 import os
 
 from harness import ABSENT, EXISTS, Case, Contains, Interrupt
-from _fileio_data import SMALL, TEXT, all_checks, file_mode
+from _fileio_data import LARGE, SMALL, TEXT, file_mode
 
 Z = "zstd"
 REFUSE = "zstd: Refusing to open an output file which will overwrite the input file \n"
@@ -60,6 +60,17 @@ CASES = [
     Case("--rm keeps the source when the output cannot be opened", Z, ["--rm", "a", "-o", "no/dir/a.zst"],
          files={"a": TEXT}, stderr="zstd: no/dir/a.zst: No such file or directory\n", status=1,
          expect_files={"a": TEXT}),
+    Case("--rm in a read-only directory keeps the source", Z, ["--rm", "ro/a"], files={"ro/a": TEXT},
+         readonly=["ro"], stderr="zstd: ro/a.zst: Permission denied\n", status=1,
+         expect_files={"ro/a": TEXT, "ro/a.zst": ABSENT}),
+    # the source cannot be removed: the complete output stays
+    Case("--rm with a source that cannot be removed", Z, ["-q", "--rm", "ro/a", "-o", "a.zst"],
+         files={"ro/a": TEXT}, readonly=["ro"], stderr="zstd: error 1 : zstd: ro/a: Permission denied \n",
+         status=1, expect_files={"ro/a": TEXT, "a.zst": EXISTS}),
+    Case("--rm -d with a source that cannot be removed", Z, ["-q", "-d", "--rm", "ro/a.zst", "-o", "a"],
+         files={"x": TEXT}, setup=["mkdir ro", "{bin}/zstd -q x -o ro/a.zst"], readonly=["ro"],
+         stderr="zstd: ro/a.zst: Permission denied \n", status=1,
+         expect_files={"ro/a.zst": EXISTS, "a": TEXT}),
     # a read-only source is removed without being made writable first; the
     # output carries the source's permissions
     Case("--rm removes a read-only source", Z, ["-q", "--rm", "a"], files={"a": TEXT},
@@ -75,6 +86,9 @@ CASES = [
     Case("small decompression to a full device", Z, ["-dc", "a.zst"], files={"a": SMALL},
          setup=["{bin}/zstd -q a"], stdout_to="/dev/full",
          stderr=Contains("zstd: /*stdout*\\: No space left on device \n"), status=1),
+    Case("large decompression to a full device fails on the writer thread", Z, ["-dc", "a.zst"],
+         files={"a": LARGE}, setup=["{bin}/zstd -q a"], stdout_to="/dev/full",
+         stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70),
     # interrupts remove the partial destination and keep the source
     Case("interrupt during compression into a file", Z, ["-19", "big", "-o", "big.zst"],
          setup=["head -c 8388608 /dev/urandom > big"], interrupt=Interrupt(1, watch="big.zst"),
@@ -84,5 +98,5 @@ CASES = [
          files={"a": TEXT},
          setup=["{bin}/zstd -q a", "chmod 600 a.zst", "touch -d @1000000000 a.zst", "mkfifo -m 644 fifo",
                 "(cat fifo > got 2>/dev/null &)"],
-         stderr=Contains("a.zst"), status=0, check=all_checks(fifo_untouched)),
+         stderr=Contains("a.zst"), status=0, check=fifo_untouched),
 ]

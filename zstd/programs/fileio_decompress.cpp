@@ -121,11 +121,12 @@ static uint64_t FIO_decodeZstdFrame(const FIO_RunContext *runCtx, const FIO_Pref
       AsyncWriter_returnJob(ress->writer, job);
       return kFrameError;
     }
-    if (outBuff.pos) {
+    // Test mode writes nothing: the same job buffer serves every call.
+    if (outBuff.pos && !prefs->testOnly) {
       job->used = outBuff.pos;
       AsyncWriter_submitAndRetake(ress->writer, &job);
-      frameSize += outBuff.pos;
     }
+    frameSize += outBuff.pos;
     if (FIO_progressRefreshDue()) {
       FIO_noteProgressTime();
       if (runCtx->filesTotal > 1)

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""quelder in tree mode against libxml2's in-memory speed on the same data:
+--noout parse, serialisation to the null device and gzip input on a 60 MB
+record file, and the per-file overhead on 10,000 files of about 1 KB.
+
+usage: run.py --bin DIR --work DIR"""
+import argparse
+import gzip
+import os
+import random
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
+import benchlib as B  # noqa: E402
+
+WORDS = B.WORDS
+
+
+def record(rng, i):
+    text = " ".join(rng.choice(WORDS) for _ in range(rng.randint(6, 30)))
+    return ('<record id="%d" kind="%s"><name>%s %s</name><value>%d.%02d</value><text>%s</text></record>\n'
+            % (i, rng.choice(("a", "b", "c")), rng.choice(WORDS), rng.choice(WORDS),
+               rng.randint(0, 99999), rng.randint(0, 99), text))
+
+
+def make_records(path, size, seed=7):
+    if os.path.exists(path) and os.path.getsize(path) >= size:
+        return path
+    rng = random.Random(seed)
+    with open(path + ".part", "w") as f:
+        f.write('<?xml version="1.0"?>\n<records>\n')
+        n, i = 0, 0
+        while n < size:
+            r = record(rng, i)
+            f.write(r)
+            n += len(r)
+            i += 1
+        f.write("</records>\n")
+    os.replace(path + ".part", path)
+    return path
+
+
+def make_small(folder, count, seed=11):
+    os.makedirs(folder, exist_ok=True)
+    rng = random.Random(seed)
+    for i in range(count):
+        p = os.path.join(folder, "f%d.xml" % i)
+        if os.path.exists(p):
+            continue
+        body = ""
+        while len(body) < 950:
+            body += record(rng, len(body))
+        with open(p, "w") as f:
+            f.write('<?xml version="1.0"?>\n<records>\n%s</records>\n' % body)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--work", required=True)
+    a, a.stream_args = ap.parse_known_args()
+    tool = os.path.join(a.bin, "quelder")
+    speed = os.path.join(a.bin, "quelder-speed")
+    os.makedirs(a.work, exist_ok=True)
+    big = make_records(os.path.join(a.work, "records.xml"), 60 * 1000 * 1000)
+    gz = big + ".gz"
+    if not os.path.exists(gz):
+        with open(big, "rb") as f, gzip.open(gz + ".part", "wb", 6) as g:
+            g.write(f.read())
+        os.replace(gz + ".part", gz)
+    count = 10000
+    small = os.path.join(a.work, "small")
+    make_small(small, count)
+    env = {"PATH": "/usr/bin:/bin", "XML_CATALOG_FILES": ""}
+
+    lib = B.library_speed([speed, big, gz, small, str(count)])
+    size = os.path.getsize(big)
+
+    def line(label, libkey, argv, bound):
+        t, peak = B.run_tool(argv, env=env)
+        ratio = t / lib[libkey][0]
+        B.ratio_line(label, lib[libkey][0], t, size, peak, 1.0 / bound)
+        print("    time ratio tool/library %.3f (bound %.2f)" % (ratio, bound), flush=True)
+
+    line("--noout parse", "parse", [tool, "--noout", big], 1.15)
+    line("serialise to the null device", "parse_save", [tool, "-o", os.devnull, big], 1.2)
+    line("gzip input, --noout", "gunzip_parse", [tool, "--noout", gz], 1.2)
+
+    names = [os.path.join(small, "f%d.xml" % i) for i in range(count)]
+    t, peak = B.run_tool([tool, "--noout"] + names, env=env)
+    t0, _ = B.run_tool([tool, "--noout", names[0]], env=env)
+    per_file = (t - t0 - lib["small_parse"][0]) / (count - 1) * 1e6
+    print("%-40s tool %.3f s  library %.3f s  overhead %.1f us/file (bound 50)  peak %.1f MiB"
+          % ("10000 small files, --noout", t, lib["small_parse"][0], per_file, peak / 1024), flush=True)
+
+    stream = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream.py")
+    if os.path.exists(stream):
+        subprocess.run([sys.executable, stream, "--bin", a.bin, "--work", a.work] + a.stream_args, check=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,332 @@
+// The command line: option scan into the settings, usage and version texts.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "ferrow.h"
+
+namespace {
+
+enum class Opt { s, n, p, x, e, w, r, g, k, d, c, m, t, N, a, b, q, h, v };
+enum class ArgKind { none, text, count, factor, info };
+
+struct OptionRow {
+  char letter;
+  ArgKind kind;
+  Opt id;
+};
+
+constexpr OptionRow kOptions[] = {
+    {'s', ArgKind::none,   Opt::s},
+    {'n', ArgKind::none,   Opt::n},
+    {'p', ArgKind::none,   Opt::p},
+    {'x', ArgKind::none,   Opt::x},
+    {'e', ArgKind::text,   Opt::e},
+    {'w', ArgKind::none,   Opt::w},
+    {'r', ArgKind::none,   Opt::r},
+    {'g', ArgKind::count,  Opt::g},
+    {'k', ArgKind::none,   Opt::k},
+    {'d', ArgKind::text,   Opt::d},
+    {'c', ArgKind::none,   Opt::c},
+    {'m', ArgKind::none,   Opt::m},
+    {'t', ArgKind::none,   Opt::t},
+    {'N', ArgKind::none,   Opt::N},
+    {'a', ArgKind::factor, Opt::a},
+    {'b', ArgKind::count,  Opt::b},
+    {'q', ArgKind::none,   Opt::q},
+    {'h', ArgKind::info,   Opt::h},
+    {'v', ArgKind::info,   Opt::v},
+};
+
+constexpr const char *kBadReadSize =
+    "invalid buffer size (needs an integer from 1 to INT_MAX i.e. 2,147,483,647 (2^31-1) on most platforms)";
+constexpr const char *kReadSizeTooLarge =
+    "buffer size too large for the parser (needs an integer from 1 to 1,073,740,800 (2^30 minus the parser's 1 KiB of context))";
+constexpr const char *kBadThreshold = "invalid ignore threshold (needs an integer from 0 to 2^64-1)";
+constexpr const char *kBadFactor =
+    "invalid amplification limit (needs a floating point number greater or equal than 1.0)";
+
+const OptionRow *find_option(char letter) {
+  for (const OptionRow &row : kOptions)
+    if (row.letter == letter) return &row;
+  return nullptr;
+}
+
+// Reads an unsigned decimal of digits only, without leading zeros (except
+// "0" itself), fully consumed and in [lo, hi].  Returns 0, or -1.
+int read_count(const char *text, unsigned long long lo, unsigned long long hi, unsigned long long *out) {
+  if (text[0] < '0' || text[0] > '9') return -1;
+  if (text[0] == '0' && text[1] != '\0') return -1;
+  for (const char *c = text; *c; c++)
+    if (*c < '0' || *c > '9') return -1;
+  errno = 0;
+  char *end = nullptr;
+  unsigned long long v = strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return -1;
+  *out = v;
+  return 0;
+}
+
+void handle_flag(Settings *s, Opt id) {
+  switch (id) {
+    case Opt::s: s->require_standalone = true; break;
+    case Opt::n: s->namespaces = true; break;
+    case Opt::p:
+      s->param_entity_parsing = XML_PARAM_ENTITY_PARSING_ALWAYS;
+      s->input_flags |= FOLLOW_EXTERNAL;
+      break;
+    case Opt::x: s->input_flags |= FOLLOW_EXTERNAL; break;
+    case Opt::w: s->windows_code_pages = true; break;
+    case Opt::r: s->input_flags &= ~READ_WHOLE; break;
+    case Opt::k: s->keep_going = true; break;
+    case Opt::c:
+      s->output_type = OutputType::copy;
+      s->namespaces = false;
+      break;
+    case Opt::m: s->output_type = OutputType::meta; break;
+    case Opt::t: s->output_type = OutputType::timing; break;
+    case Opt::N: s->notations = true; break;
+    case Opt::q: s->reparse_deferral_off = true; break;
+    case Opt::e: case Opt::g: case Opt::d: case Opt::a: case Opt::b: case Opt::h: case Opt::v: break;
+  }
+}
+
+void handle_text(Settings *s, Opt id, const char *value) {
+  switch (id) {
+    case Opt::e: s->encoding = value; break;
+    case Opt::d: s->output_dir = value; break;
+    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::w: case Opt::r: case Opt::g:
+    case Opt::k: case Opt::c: case Opt::m: case Opt::t: case Opt::N: case Opt::a: case Opt::b:
+    case Opt::q: case Opt::h: case Opt::v: break;
+  }
+}
+
+// Returns the message of a bad value, or none.
+const char *handle_count(Settings *s, Opt id, const char *value) {
+  unsigned long long v = 0;
+  switch (id) {
+    case Opt::g:
+      if (read_count(value, 1, 2147483647ULL, &v) != 0) return kBadReadSize;
+      if (v > static_cast<unsigned long long>(max_read_size())) return kReadSizeTooLarge;
+      s->read_size = static_cast<int>(v);
+      return nullptr;
+    case Opt::b:
+      if (read_count(value, 0, ~0ULL, &v) != 0) return kBadThreshold;
+      s->threshold_given = true;
+      s->activation_threshold = v;
+      return nullptr;
+    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::e: case Opt::w: case Opt::r:
+    case Opt::k: case Opt::d: case Opt::c: case Opt::m: case Opt::t: case Opt::N: case Opt::a:
+    case Opt::q: case Opt::h: case Opt::v: break;
+  }
+  return nullptr;
+}
+
+const char *handle_factor(Settings *s, Opt id, const char *value) {
+  switch (id) {
+    case Opt::a: {
+      errno = 0;
+      char *end = nullptr;
+      float f = strtof(value, &end);
+      if (end == value || *end != '\0' || errno != 0 || std::isnan(f) || f < 1.0f) return kBadFactor;
+      s->max_amplification = f;
+      return nullptr;
+    }
+    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::e: case Opt::w: case Opt::r:
+    case Opt::g: case Opt::k: case Opt::d: case Opt::c: case Opt::m: case Opt::t: case Opt::N:
+    case Opt::b: case Opt::q: case Opt::h: case Opt::v: break;
+  }
+  return nullptr;
+}
+
+ParseCode handle_info(Opt id) {
+  switch (id) {
+    case Opt::h: return ParseCode::help;
+    case Opt::v: return ParseCode::version;
+    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::e: case Opt::w: case Opt::r:
+    case Opt::g: case Opt::k: case Opt::d: case Opt::c: case Opt::m: case Opt::t: case Opt::N:
+    case Opt::a: case Opt::b: case Opt::q: break;
+  }
+  return ParseCode::usage_error;
+}
+
+}  // namespace
+
+void settings_defaults(Settings *s) {
+  s->input_flags = READ_WHOLE;
+  s->param_entity_parsing = XML_PARAM_ENTITY_PARSING_NEVER;
+  s->windows_code_pages = false;
+  s->output_type = OutputType::canonical;
+  s->namespaces = false;
+  s->require_standalone = false;
+  s->notations = false;
+  s->keep_going = false;
+  s->output_dir = nullptr;
+  s->encoding = nullptr;
+  s->read_size = kDefaultReadSize;
+  s->max_amplification = -1.0f;
+  s->threshold_given = false;
+  s->activation_threshold = 0;
+  s->reparse_deferral_off = false;
+  s->exit_code = EXIT_OK;
+  s->first_file = 0;
+}
+
+const char *option_letters() {
+  static char letters[sizeof kOptions / sizeof kOptions[0] + 1];
+  size_t n = 0;
+  for (const OptionRow &row : kOptions) letters[n++] = row.letter;
+  letters[n] = '\0';
+  return letters;
+}
+
+int max_read_size() {
+  // Each read asks for read_size bytes on top of the context the parser
+  // keeps from the previous block; together they must fit its buffer.
+  long long context = 0;
+  for (const XML_Feature *f = XML_GetFeatureList(); f && f->feature != XML_FEATURE_END; f++)
+    if (f->feature == XML_FEATURE_CONTEXT_BYTES) context = f->value;
+  return static_cast<int>(kWholeFileLimit - context);
+}
+
+/*
+** Scans argv into *s.  Returns run with s->first_file set, help or version
+** when those were asked for, usage_error, or bad_value with *message set.
+*/
+ParseCode parse_command_line(Settings *s, int argc, char **argv, const char **message) {
+  int i = 1;
+  for (; i < argc; i++) {
+    const char *word = argv[i];
+    if (word[0] != '-') break;
+    if (strcmp(word, "--") == 0) {
+      i++;
+      break;
+    }
+    if (strcmp(word, "--help") == 0) return ParseCode::help;
+    if (strcmp(word, "--version") == 0) return ParseCode::version;
+    if (word[1] == '\0') return ParseCode::usage_error;
+    for (int j = 1; word[j] != '\0'; j++) {
+      const OptionRow *row = find_option(word[j]);
+      if (!row) return ParseCode::usage_error;
+      if (row->kind == ArgKind::none) {
+        handle_flag(s, row->id);
+        continue;
+      }
+      if (row->kind == ArgKind::info) return handle_info(row->id);
+      const char *value = word + j + 1;
+      if (*value == '\0') {
+        if (i + 1 >= argc) return ParseCode::usage_error;
+        value = argv[++i];
+      }
+      const char *bad = nullptr;
+      switch (row->kind) {
+        case ArgKind::text: handle_text(s, row->id, value); break;
+        case ArgKind::count: bad = handle_count(s, row->id, value); break;
+        case ArgKind::factor: bad = handle_factor(s, row->id, value); break;
+        case ArgKind::none: case ArgKind::info: break;
+      }
+      if (bad) {
+        *message = bad;
+        errno = ERANGE;
+        return ParseCode::bad_value;
+      }
+      break;  // the value ended the word
+    }
+  }
+  s->first_file = i;
+  if (i >= argc) s->input_flags &= ~READ_WHOLE;
+  return ParseCode::run;
+}
+
+namespace {
+
+constexpr const char *kUsage[] = {
+    "usage:",
+    "  %s [OPTIONS] [FILE ...]",
+    "  %s -h|--help",
+    "  %s -v|--version",
+    "",
+    "ferrow - Determines if an XML document is well-formed",
+    "",
+    "positional arguments:",
+    "  FILE           file to process (default: STDIN)",
+    "",
+    "input control arguments:",
+    "  -s             print an error if the document is not [s]tandalone",
+    "  -n             enable [n]amespace processing",
+    "  -p             enable processing of external DTDs and [p]arameter entities",
+    "  -x             enable processing of e[x]ternal entities",
+    "                 (CAREFUL! This makes ferrow vulnerable to external entity attacks (XXE).)",
+    "  -e ENCODING    override any in-document [e]ncoding declaration",
+    "  -w             enable support for [W]indows code pages",
+    "  -r             disable memory-mapping and use [r]ead calls instead",
+    "  -g BYTES       buffer size to request per call pair to XML_[G]etBuffer and read (default: 8 KiB)",
+    "  -k             when processing multiple files, [k]eep processing after first file with error, and make the last error determine the exit code.",
+    "",
+    "output control arguments:",
+    "  -d DIRECTORY   output [d]estination directory",
+    "  -c             write a [c]opy of input XML, not canonical XML",
+    "  -m             write [m]eta XML, not canonical XML",
+    "  -t             write no XML output for [t]iming of plain parsing",
+    "  -N             enable adding doctype and [n]otation declarations",
+    "",
+    "amplification attack protection (e.g. billion laughs):",
+    "  NOTE: If you ever need to increase these values for non-attack payload, please file a bug report.",
+    "",
+    "  -a FACTOR      set maximum tolerated [a]mplification factor (default: 100.0)",
+    "  -b BYTES       set number of output [b]ytes needed to activate (default: 8 MiB/64 MiB)",
+    "                 (values below 64 KiB can make every document fail: the parser's own buffers count)",
+    "",
+    "reparse deferral:",
+    "  -q             disable reparse deferral, and allow [q]uadratic parse runtime with large tokens",
+    "",
+    "info arguments:",
+    "  -h, --help     show this [h]elp message and exit",
+    "  -v, --version  show program's [v]ersion number and exit",
+    "",
+    "environment variables:",
+    "  EXPAT_ACCOUNTING_DEBUG=(0|1|2|3)",
+    "                 Control verbosity of accounting debugging (default: 0)",
+    "  EXPAT_ENTITY_DEBUG=(0|1|2)",
+    "                 Control verbosity of entity debugging (default: 0)",
+    "  EXPAT_ENTROPY_DEBUG=(0|1)",
+    "                 Control verbosity of entropy debugging (default: 0)",
+    "  EXPAT_MALLOC_DEBUG=(0|1|2)",
+    "                 Control verbosity of allocation tracker (default: 0)",
+    "",
+    "exit status:",
+    "  0              the input files are well-formed and the output (if requested) was written successfully",
+    "  1              could not allocate data structures, signals a serious problem with execution environment",
+    "  2              one or more input files were not well-formed",
+    "  3              one or more output files could not be written",
+    "  4              command-line argument error",
+    "",
+    "ferrow is free software, distributed under the MIT license.",
+    "Please report problems at the Tolvane issue tracker.",
+};
+
+}  // namespace
+
+void print_usage(FILE *to, const char *argv0) {
+  for (const char *line : kUsage) {
+    if (strstr(line, "%s")) fprintf(to, line, argv0);
+    else fputs(line, to);
+    fputc('\n', to);
+  }
+}
+
+void print_version_info(const char *argv0) {
+  const char *name = argv0;
+  for (const char *c = argv0; *c; c++)
+    if (*c == '/' || *c == '\\') name = c + 1;
+  printf("%s using %s\n", name, XML_ExpatVersion());
+  const XML_Feature *f = XML_GetFeatureList();
+  if (!f || f->feature == XML_FEATURE_END) return;
+  for (int first = 1; f->feature != XML_FEATURE_END; f++, first = 0) {
+    if (!first) fputs(", ", stdout);
+    fputs(f->name, stdout);
+    if (f->value != 0) printf("=%ld", f->value);
+  }
+  fputc('\n', stdout);
+}

@@ -1,0 +1,3 @@
+#include "lint.h"
+
+int main(int argc, char **argv) { return lintMain(argc, argv); }

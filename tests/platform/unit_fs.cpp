@@ -1,0 +1,99 @@
+// The file-system service: identity, exclusive creation, listing, times.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fs.h"
+
+namespace {
+
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    char tmpl[] = "/tmp/platfs-XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~Scratch() { std::string cmd = "rm -rf '" + dir + "'"; (void)system(cmd.c_str()); }
+  std::string path(const char *name) const { return dir + "/" + name; }
+};
+
+int writeFile(const std::string &p, const char *text) {
+  int fd = plat::openFile(p.c_str(), plat::openWrite | plat::openCreate | plat::openTruncate, 0644);
+  if (fd < 0) return -1;
+  ssize_t n = write(fd, text, strlen(text));
+  close(fd);
+  return n < 0 ? -1 : 0;
+}
+
+TEST(PlatformFs, ExclusiveCreateRefusesAnExistingFile) {
+  Scratch s;
+  ASSERT_EQ(writeFile(s.path("a"), "x"), 0);
+  errno = 0;
+  int fd = plat::openFile(s.path("a").c_str(), plat::openWrite | plat::openCreate | plat::openExclusive, 0600);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(errno, EEXIST);
+  fd = plat::openFile(s.path("b").c_str(), plat::openWrite | plat::openCreate | plat::openExclusive, 0600);
+  ASSERT_GE(fd, 0);
+  plat::FileStat st;
+  ASSERT_EQ(plat::statFd(fd, &st), 0);
+  EXPECT_EQ(st.mode & 0777, 0600u);
+  close(fd);
+}
+
+TEST(PlatformFs, IdentityThroughLinksAndDescriptors) {
+  Scratch s;
+  ASSERT_EQ(writeFile(s.path("a"), "abc"), 0);
+  ASSERT_EQ(link(s.path("a").c_str(), s.path("hard").c_str()), 0);
+  ASSERT_EQ(writeFile(s.path("copy"), "abc"), 0);
+  plat::FileStat a, hard, copy, viaFd;
+  ASSERT_EQ(plat::statPath(s.path("a").c_str(), &a), 0);
+  ASSERT_EQ(plat::statPath(s.path("hard").c_str(), &hard), 0);
+  ASSERT_EQ(plat::statPath(s.path("copy").c_str(), &copy), 0);
+  int fd = open(s.path("a").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(plat::statFd(fd, &viaFd), 0);
+  close(fd);
+  EXPECT_TRUE(plat::sameFile(a, hard));
+  EXPECT_TRUE(plat::sameFile(a, viaFd));
+  EXPECT_FALSE(plat::sameFile(a, copy));
+  EXPECT_EQ(a.size, 3u);
+  EXPECT_EQ(a.links, 2u);
+  // a record of a missing file is never the same as anything
+  plat::FileStat missing;
+  EXPECT_EQ(plat::statPath(s.path("gone").c_str(), &missing), -1);
+  EXPECT_FALSE(plat::sameFile(missing, missing));
+}
+
+TEST(PlatformFs, ListsEntriesWithoutDots) {
+  Scratch s;
+  ASSERT_EQ(writeFile(s.path("one"), ""), 0);
+  ASSERT_EQ(plat::makeDirectory(s.path("sub").c_str(), 0755), 0);
+  std::vector<std::string> names;
+  ASSERT_EQ(plat::listDirectory(s.dir.c_str(), &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"one", "sub"}));
+  EXPECT_EQ(plat::listDirectory(s.path("one").c_str(), &names), -1);
+}
+
+TEST(PlatformFs, TimesAndModeAreCopied) {
+  Scratch s;
+  ASSERT_EQ(writeFile(s.path("a"), "x"), 0);
+  plat::FileTime at{1000000000, 123}, mt{1200000000, 456000};
+  ASSERT_EQ(plat::setTimes(s.path("a").c_str(), at, mt), 0);
+  ASSERT_EQ(plat::setMode(s.path("a").c_str(), 0640), 0);
+  plat::FileStat st;
+  ASSERT_EQ(plat::statPath(s.path("a").c_str(), &st), 0);
+  EXPECT_EQ(st.mtime.sec, 1200000000);
+  EXPECT_EQ(st.mtime.nsec, 456000);
+  EXPECT_EQ(st.atime.sec, 1000000000);
+  EXPECT_EQ(st.mode, 0640u);
+}
+
+}  // namespace

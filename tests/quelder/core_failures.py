@@ -1,0 +1,93 @@
+"""Failure paths: missing, unreadable and malformed inputs, full devices,
+unwritable outputs, and which failure decides the exit status."""
+import gzip
+import os
+
+from _core import Q, DECL, THREE
+from harness import ABSENT, Match
+
+A = {"a.xml": THREE}
+NS = {"n.xml": DECL + '<n:r xmlns:n="urn:n"/>\n'}
+LIB = r".*"
+
+BIG = {"big.xml": DECL + "<r>" + "<a>some text</a>" * 2000 + "</r>\n"}
+
+
+def capped(args):
+    """Runs quelder with files limited to 4 blocks; the size signal is ignored,
+    so writes past the limit fail as on a full disk."""
+    return ["-c", "trap '' XFSZ; ulimit -f 4; exec {bin}/quelder " + " ".join(args)]
+
+
+CASES = [
+    Q("missing file", ["gone.xml"], stderr=Match(r"Can't open gone\.xml\n"), status=4),
+    Q("missing file in push mode", ["--push", "gone.xml"], stderr="Can't open gone.xml\n", status=4),
+    Q("missing HTML file", ["--html", "gone.html"], stderr=Match(LIB + "gone.html.*"), status=1),
+    Q("unreadable file", ["sub/a.xml"], files={"sub/a.xml": THREE}, setup=["chmod 000 sub/a.xml"],
+      readonly=["sub"], stderr="Can't open sub/a.xml\n", status=4),
+    Q("malformed document", ["bad.xml"], files={"bad.xml": "<r><a>"},
+      stderr=Match(r"bad\.xml:1: parser error : .*"), status=4),
+    Q("malformed document with recover is written", ["--recover", "bad.xml"], files={"bad.xml": "<r><a>x"},
+      stdout=DECL + "<r><a>x</a></r>\n", stderr=Match(LIB)),
+    Q("a directory as input", ["."], stderr=Match(LIB), status=4),
+    # a read error is not the end of the input
+    Q("a directory as push input", ["--push", "."], stderr=Match(LIB + r"Can't read \.\n"), status=4),
+    Q("truncated gzip input", ["t.xml.gz"], setup=["head -c 30 full.gz > t.xml.gz"],
+      files={"full.gz": gzip.compress((DECL + "<r>" + "<a>x</a>" * 200 + "</r>\n").encode())},
+      stderr=Match(LIB), status=4),
+
+    Q("the next file is still processed", ["gone.xml", "a.xml"], files=A, stdout=THREE,
+      stderr="Can't open gone.xml\n", status=4),
+    Q("the last failure decides", ["--xpath", "//z", "gone.xml", "a.xml"], files=A,
+      stderr="Can't open gone.xml\nXPath set is empty\n", status=11),
+    Q("the last failure decides, reversed", ["--xpath", "//z", "a.xml", "gone.xml"], files=A,
+      stderr="XPath set is empty\nCan't open gone.xml\n", status=4),
+    Q("pattern that does not compile ends the run", ["--pattern", "[", "a.xml"], files=A,
+      stderr="Warning: Option --pattern requires --stream or --walker\nPattern [ failed to compile\n",
+      status=7),
+
+    Q("serialisation to a full device", ["a.xml"], files=A, stdout_to="/dev/full",
+      stderr="failed save to -\n", status=6),
+    Q("output file on a full device", ["-o", "/dev/full", "a.xml"], files=A,
+      stderr="failed save to /dev/full\n", status=6),
+    Q("compressed output to a full device", ["--compress", "a.xml"], files=A, stdout_to="/dev/full",
+      stderr="failed save to -\n", status=6),
+    Q("compressed output file on a full device", ["--compress", "-o", "/dev/full", "a.xml"], files=A,
+      stderr="failed save to /dev/full\n", status=6),
+    Q("canonical output to a full device", ["--c14n", "a.xml"], files=A, stdout_to="/dev/full",
+      stderr="Can't write data\n", status=6),
+    Q("xpath nodes to a full device", ["--xpath", "//a", "a.xml"], files=A, stdout_to="/dev/full",
+      stderr="Can't write data\n", status=6),
+    Q("xpath number to a full device", ["--xpath", "count(//a)", "a.xml"], files=A, stdout_to="/dev/full",
+      stderr="Can't write data\n", status=6),
+    Q("output into a missing directory", ["-o", "no/dir/out.xml", "a.xml"], files=A,
+      stderr=Match(LIB + "failed save to no/dir/out.xml\n"), status=6, expect_files={"no": ABSENT}),
+    Q("output into a read-only directory", ["-o", "ro/out.xml", "a.xml"], files=dict(A, **{"ro/keep": ""}),
+      readonly=["ro"], stderr=Match(LIB + "failed save to ro/out.xml\n"), status=6,
+      expect_files={"ro/out.xml": ABSENT}),
+    Q("a failed save does not stop later files", ["a.xml", "a.xml"], files=A, stdout_to="/dev/full",
+      stderr="failed save to -\nfailed save to -\n", status=6),
+
+    # an output file is replaced only once it is written whole
+    Q("a failed save keeps the old output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
+      files=dict(BIG, **{"out.xml": "OLD"}), stderr="failed save to out.xml\n", status=6,
+      expect_files={"out.xml": "OLD", "out.xml.0.tmp": ABSENT}),
+    Q("a failed save leaves no new output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
+      files=BIG, stderr="failed save to out.xml\n", status=6,
+      expect_files={"out.xml": ABSENT, "out.xml.0.tmp": ABSENT}),
+    Q("a failed compressed save keeps the old output file", capped(["--compress", "-o", "out.gz", "rnd.xml"]),
+      prog="/bin/sh", files={"out.gz": "OLD"},
+      setup=["{ printf '<r>'; head -c 30000 /dev/urandom | base64 -w0; printf '</r>'; } > rnd.xml"], stderr="failed save to out.gz\n", status=6,
+      expect_files={"out.gz": "OLD", "out.gz.0.tmp": ABSENT}),
+    Q("a read-only output file is not replaced", ["-o", "d/out.xml", "a.xml"],
+      files=dict(A, **{"d/out.xml": "OLD", "ro/keep": ""}), setup=["chmod 444 d/out.xml"], readonly=["ro"],
+      stderr=Match(LIB + "failed save to d/out.xml\n"), status=6, expect_files={"d/out.xml": "OLD"}),
+    Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
+      setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},
+      check=lambda tmp: None if oct(os.stat(os.path.join(tmp, "out.xml")).st_mode & 0o777) == "0o640"
+      else "mode changed"),
+    Q("an output link is written through", ["-o", "link.xml", "a.xml"], files=dict(A, **{"real.xml": "OLD"}),
+      setup=["ln -s real.xml link.xml"], expect_files={"real.xml": THREE},
+      check=lambda tmp: None if os.path.islink(os.path.join(tmp, "link.xml")) else "link replaced"),
+    Q("strict namespaces accept declared prefixes", ["--strict-namespace", "--noout", "n.xml"], files=NS),
+]
