@@ -169,7 +169,7 @@ static int compile_main(lua_State *L) {
   }
   const Proto *f = merge_chunks(s, L, inputs, n);
   if (s->listing_level != 0) {
-    list_function(s->event_names, f, s->listing_level > 1);
+    if (!list_function(s->event_names, f, s->listing_level > 1)) fail(s, "not enough memory");
     if (fflush(stdout) != 0 || ferror(stdout)) fail_stream(s, "write", stdout_name, errno);
   }
   if (s->dump_enabled) write_chunk(s, L, f);
