@@ -136,8 +136,14 @@ static bool output_is_input(const pemric_settings *s, char **inputs, int n, plat
   for (int i = 0; i < n; i++) {
     plat::FileStat in;
     bool named = strcmp(inputs[i], "-") != 0;
-    if ((named ? plat::statPath(inputs[i], &in) : plat::statStream(stdin, &in)) == 0 && plat::sameFile(in, *st))
-      return true;
+    if ((named ? plat::statPath(inputs[i], &in) : plat::statStream(stdin, &in)) != 0 || !plat::sameFile(in, *st))
+      continue;
+    // a file that may not be written is not replaced either (opening it
+    // below then fails as for any other output)
+    int fd = plat::openFile(s->output_name, plat::openWrite, 0);
+    if (fd < 0) return false;
+    plat::closeFd(fd);
+    return true;
   }
   return false;
 }

@@ -113,4 +113,10 @@ CASES = [
     run("an input rewritten in place through a link", ["-s", "-o", "link.luac", "link.luac"], ["e.luac"],
         setup=["{bin}/pemric -o e.luac e.lua && ln -s e.luac link.luac"], check=still_link,
         stderr=Match(r"lua: \?:\?: .*"), status=1),
+    # (the empty read-only directory only makes the case run as an ordinary user)
+    P("a read-only input is not rewritten in place", ["-s", "-o", "e.luac", "e.luac"], files=A,
+      setup=["{bin}/pemric -o e.luac e.lua && cp e.luac e.orig && chmod 444 e.luac && mkdir ro"], readonly=["ro"],
+      stderr="pemric: cannot open e.luac: Permission denied\n", status=1,
+      check=lambda tmp: None if open(tmp + "/e.luac", "rb").read() == open(tmp + "/e.orig", "rb").read()
+      else "e.luac was changed"),
 ]
