@@ -175,8 +175,9 @@ static FILE *open_replacement(replacement *r, const char *output, const plat::Fi
 }
 
 // Writes the chunk to the output, which is opened only now: a failed input
-// leaves an existing file untouched, and a failed write leaves no file (only
-// a regular file is removed: never a device, a pipe or a terminal).
+// leaves an existing file untouched, and a failed write leaves no partial
+// file (only a regular file is removed: never a device, a pipe or a
+// terminal; an input rewritten in place stays as it was).
 static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f, char **inputs, int n) {
   FILE *out = stdout;
   const char *removable = nullptr;  // what a failure removes
