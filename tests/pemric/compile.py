@@ -31,6 +31,27 @@ def is_chunk(data):
 LIMITED = ("bash -c \"trap '' XFSZ; ulimit -f 4; {bin}/pemric -o out.luac big.lua 2> err.txt; "
            "echo \\$? > status.txt\"")
 BIG = "t = {" + ", ".join("'s%d'" % i for i in range(3000)) + "}\n"
+# the same limit on rewriting a precompiled input in place
+IN_PLACE = ("{bin}/pemric -o big.luac big.lua && cp big.luac big.orig && "
+            "bash -c \"trap '' XFSZ; ulimit -f 4; {bin}/pemric -s -o big.luac big.luac 2> err.txt; "
+            "echo \\$? > status.txt\"")
+
+
+def unchanged_alone(tmp):
+    """A check: big.luac is as it was and nothing was left beside it."""
+    import os
+    if not os.path.exists(os.path.join(tmp, "big.luac")):
+        return "big.luac was removed"
+    with open(os.path.join(tmp, "big.luac"), "rb") as a, open(os.path.join(tmp, "big.orig"), "rb") as b:
+        if a.read() != b.read():
+            return "big.luac was changed"
+    left = [n for n in os.listdir(tmp) if n.startswith("big.luac.")]
+    return "left behind: %s" % left if left else None
+
+
+def still_link(tmp):
+    import os
+    return None if os.path.islink(os.path.join(tmp, "link.luac")) else "link.luac is no longer a link"
 
 CASES = [
     run("one input runs with its arguments", ["a.lua"], ["pemric.out", "x", "y"], stdout="a\tx\ty\n"),
@@ -86,4 +107,16 @@ CASES = [
     Case("a regular output that fails to write is removed", "lua", ["-e", ""], files={"big.lua": BIG},
          setup=[LIMITED], expect_files={"out.luac": ABSENT, "status.txt": "1\n",
                                         "err.txt": "{bin}/pemric: cannot write out.luac: File too large\n"}),
+    Case("an input rewritten in place that fails to write is kept", "lua", ["-e", ""], files={"big.lua": BIG},
+         setup=[IN_PLACE], check=unchanged_alone,
+         expect_files={"status.txt": "1\n", "err.txt": "{bin}/pemric: cannot write big.luac: File too large\n"}),
+    run("an input rewritten in place through a link", ["-s", "-o", "link.luac", "link.luac"], ["e.luac"],
+        setup=["{bin}/pemric -o e.luac e.lua && ln -s e.luac link.luac"], check=still_link,
+        stderr=Match(r"lua: \?:\?: .*"), status=1),
+    # (the empty read-only directory only makes the case run as an ordinary user)
+    P("a read-only input is not rewritten in place", ["-s", "-o", "e.luac", "e.luac"], files=A,
+      setup=["{bin}/pemric -o e.luac e.lua && cp e.luac e.orig && chmod 444 e.luac && mkdir ro"], readonly=["ro"],
+      stderr="pemric: cannot open e.luac: Permission denied\n", status=1,
+      check=lambda tmp: None if open(tmp + "/e.luac", "rb").read() == open(tmp + "/e.orig", "rb").read()
+      else "e.luac was changed"),
 ]

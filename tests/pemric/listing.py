@@ -18,6 +18,8 @@ def listed(name, args, expected, **kw):
 CASES = [
     listed("full listing of most opcodes", ["-l", "-l", "-p", "ops.lua"], "ops.listing",
            setup=["cp {here}/ops.lua ."]),
+    listed("immediate comparisons, TESTSET, a nil constant, nested functions in order",
+           ["-l", "-l", "-p", "more.lua"], "more.listing", setup=["cp {here}/more.lua ."]),
     listed("floats, escaped strings, all in all out", ["-l", "-l", "-p", "consts.lua"], "consts.listing",
            setup=["cp {here}/consts.lua ."]),
     listed("-l lists and writes the chunk", ["-l", "one.lua"], """
