@@ -120,7 +120,7 @@ static Proto *merge_chunks(pemric_settings *s, lua_State *L, char **inputs, int 
   return main;
 }
 
-// An output that is also one of the inputs (pemric -s -o f.luac f.luac) is
+// An output that is also one of the inputs (pemric -s -o f.chunk f.chunk) is
 // written to a file beside it, which takes its place only once whole: a
 // failed write then never loses the input.
 struct replacement {

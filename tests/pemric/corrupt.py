@@ -58,7 +58,7 @@ def nested_all(depth):
 
 
 def hand(name, fn, expected, args=("-l", "-l", "-p")):
-    return Case(name, "pemric", list(args) + ["x.luac"], argv0="pemric", files={"x.luac": chunk(fn)},
+    return Case(name, "pemric", list(args) + ["x.chunk"], argv0="pemric", files={"x.chunk": chunk(fn)},
                 stdout_to="out.txt", check=listing_is(expected))
 
 
@@ -121,10 +121,10 @@ main <hand:0,0> (3 instructions at @1)
 \t2\t[-]\tRETURN0  \t
 \t3\t[-]\tRETURN0  \t
 """, args=["-l", "-p"]),
-    Case("too few absolute lines for the code", "pemric", ["-l", "-p", "x.luac"], argv0="pemric",
-         files={"x.luac": chunk(FEW_ABS)}, stdout=__import__("harness").Contains("\t300\t[-]\tRETURN0  \t\n")),
+    Case("too few absolute lines for the code", "pemric", ["-l", "-p", "x.chunk"], argv0="pemric",
+         files={"x.chunk": chunk(FEW_ABS)}, stdout=__import__("harness").Contains("\t300\t[-]\tRETURN0  \t\n")),
     # far deeper than any source can nest, and deeper than the process stack
     # would allow a recursive listing to go
-    Case("functions nested 30000 deep are all listed", "pemric", ["-l", "-p", "x.luac"], argv0="pemric",
-         files={"x.luac": chain(30000)}, stdout_to="out.txt", check=nested_all(30000)),
+    Case("functions nested 30000 deep are all listed", "pemric", ["-l", "-p", "x.chunk"], argv0="pemric",
+         files={"x.chunk": chain(30000)}, stdout_to="out.txt", check=nested_all(30000)),
 ]
