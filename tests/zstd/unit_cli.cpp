@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zstdcli.h"
+#include "cmdline.h"
 
 namespace {
 

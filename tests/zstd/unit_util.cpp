@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "util.h"
-#include "zstdcli.h"
+#include "cmdline.h"
 
 namespace {
 

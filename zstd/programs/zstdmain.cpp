@@ -10,7 +10,7 @@
 #include "dibio.h"
 #include "fileio.h"
 #include "util.h"
-#include "zstdcli.h"
+#include "cmdline.h"
 
 #define DISPLAYLEVEL(l, ...) \
   do {                       \

@@ -1,6 +1,6 @@
 // The zstd command line: start values, environment, invocation names, the
 // option tables and their handlers, numeric readers and parameter strings.
-#include "zstdcli.h"
+#include "cmdline.h"
 
 #include <climits>
 #include <cstdlib>
