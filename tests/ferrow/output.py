@@ -138,6 +138,9 @@ CASES = [
         stderr="nodir/bad.xml: No such file or directory\nnodir/g.xml: No such file or directory\n", status=3),
     out("read-only output directory", ["-d", "ro", "g.xml"], {"g.xml": GOOD}, {"ro/g.xml": ABSENT},
         setup=["mkdir ro"], readonly=["ro"], stderr="ro/g.xml: Permission denied\n", status=3),
+    out("failed input, output that cannot be removed", ["-d", "ro", "bad.xml"], {"bad.xml": BAD, "ro/bad.xml": "old"},
+        {"ro/bad.xml": EXISTS, "bad.xml": BAD}, setup=[], readonly=["ro"], stdout="bad.xml:3:2: mismatched tag\n",
+        stderr="ro/bad.xml: Permission denied\n", status=2),
     # writes beyond the file-size limit fail with the signal ignored
     Case("failed write of a regular output: removed", "/bin/sh",
          ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/ferrow -d out g.xml"], files={"g.xml": GOOD}, setup=OUT,
