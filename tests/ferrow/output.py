@@ -93,6 +93,11 @@ CASES = [
     out("canonical without -n keeps prefixed names", ["-d", "out", "ns.xml"], {"ns.xml": NS},
         {"out/ns.xml": '<r v:a="3" v:z="1" xmlns="u" xmlns:v="v" y="2"><v:c></v:c></r>'}),
     out("-n -c gives a plain copy", ["-n", "-c", "-d", "out", "ns.xml"], {"ns.xml": NS}, {"out/ns.xml": NS}),
+    # an unbound prefix is an error only with namespace processing
+    out("-n -c: the copy turns namespaces off", ["-n", "-c", "-d", "out", "p.xml"], {"p.xml": "<p:a/>"},
+        {"out/p.xml": "<p:a/>"}),
+    out("-c -n: a copy with namespace processing", ["-c", "-n", "-d", "out", "p.xml"], {"p.xml": "<p:a/>"},
+        {"out/p.xml": ABSENT}, stdout="p.xml:1:0: unbound prefix\n", status=2),
     # copy
     out("copy is byte for byte", ["-c", "-d", "out", "doc.xml"], {"doc.xml": DOC}, {"out/doc.xml": DOC}),
     out("copy keeps entity references and the DOCTYPE", ["-c", "-d", "out", "n.xml"], {"n.xml": NOTES},
