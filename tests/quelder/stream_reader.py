@@ -134,10 +134,17 @@ CASES = [
       status=5),
     q("stream XSD failing to compile", ["--stream", "--schema", "r.rng", "pok.xml"], files=SCHEMAS,
       stderr=Contains("XSD schema r.rng failed to compile\n"), status=5),
+    # A stream cut short by a parse error was not validated whole: it never
+    # "validates", and the verdict comes before the parse failure.
     q("validity verdict comes before the parse failure",
       ["--stream", "--relaxng", "r.rng", "bad.xml"], files=SCHEMAS,
       stderr=Match(r"bad\.xml:1: parser error : Opening and ending tag mismatch.*"
-                   r"bad\.xml validates\nbad\.xml : failed to parse\n"),
+                   r"bad\.xml fails to validate\nbad\.xml : failed to parse\n"),
+      status=1),
+    q("malformed file never validates against an XML Schema",
+      ["--stream", "--schema", "r.xsd", "bad.xml", "pok.xml"], files=SCHEMAS,
+      stderr=Match(r"(?:(?!validates).)*bad\.xml fails to validate\nbad\.xml : failed to parse\n"
+                   r"pok\.xml validates\n"),
       status=1),
 
     # Failures.
