@@ -380,4 +380,8 @@ void saxPass(LintState *state, const char *fileName) {
   xmlDocPtr doc = (state->appOptions & LINT_HTML) ? readHtmlDocument(state, fileName)
                                                   : readXmlDocument(state, fileName);
   if (doc) xmlFreeDoc(doc);
+  // Errors in the document only reach the trace, but a parse the library
+  // gave up for want of memory did not trace the whole file.
+  const xmlError *err = xmlCtxtGetLastError(state->parserContext);
+  if (err && err->code == XML_ERR_NO_MEMORY) state->exitStatus = 9;
 }

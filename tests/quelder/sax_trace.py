@@ -87,6 +87,9 @@ SAX.endElementNs(r, NULL, NULL)
 SAX.endDocument()
 """
 
+# Needs more than 100,000 bytes at once.
+BIG_ATTRIBUTE = '<a b="' + "x" * 200000 + '"/>'
+
 CASES = [
     q("SAX2 trace of every event kind", ["--sax", "rich.xml"], files={"rich.xml": RICH},
       stdout=PROLOG + SAX2_BODY),
@@ -123,6 +126,15 @@ CASES = [
     q("huge attribute in the trace", ["--sax", "big.xml"],
       setup=["python3 -c \"print('<a b=\\\"' + 'x'*10000001 + '\\\"/>')\" > big.xml"],
       stdout=Contains("SAX.error: Resource limit exceeded")),
+    # Running out of memory is no property of the document: it fails the run.
+    q("out of memory in the trace", ["--sax", "--maxmem", "100000", "big.xml"],
+      files={"big.xml": BIG_ATTRIBUTE},
+      stdout="SAX.setDocumentLocator()\nSAX.startDocument()\nSAX.error: libxml2: out of memory\n"
+             "SAX.endDocument()\n",
+      stderr="Maximum memory exceeded (100000 bytes)\n", status=9),
+    q("out of memory with the quiet table", ["--sax", "--noout", "--push", "--maxmem", "100000", "big.xml"],
+      files={"big.xml": BIG_ATTRIBUTE},
+      stderr="Maximum memory exceeded (100000 bytes)\n", status=9),
     q("trace to a full device", ["--sax", "a.xml"], files={"a.xml": "<a/>"},
       stdout_to="/dev/full", stdout=None, stderr=None, status=6),
     q("quiet table prints nothing", ["--sax", "--noout", "rich.xml"], files={"rich.xml": RICH}),
