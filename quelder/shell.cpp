@@ -728,18 +728,33 @@ void showPrompt(ShellContext *shell) {
   fflush(stdout);
 }
 
-enum class LineRead { Ok, TooLong, End };
+enum class LineRead { Ok, TooLong, WithNul, End };
 
-// Reads one line of at most LINE_SIZE - 1 characters, the line end included
-// or not. A longer line is read to its end and discarded.
+// Reads one line of at most LINE_SIZE - 1 characters into buf, without its
+// line end ("\n" or "\r\n"); the last line may have none. A longer line, or
+// one holding a NUL byte (which would end its text early unseen), is read to
+// its end and refused.
 LineRead readLine(char *buf) {
-  if (!fgets(buf, LINE_SIZE, stdin)) return LineRead::End;
-  size_t len = strlen(buf);
-  if (len < LINE_SIZE - 1 || buf[len - 1] == '\n') return LineRead::Ok;
-  int c = getchar();
-  if (c == EOF || c == '\n') return LineRead::Ok;
-  while (c != EOF && c != '\n') c = getchar();
-  return LineRead::TooLong;
+  int n = 0;
+  bool any = false, tooLong = false, nul = false;
+  for (int c; (c = getchar()) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = getchar();
+      if (next == '\n') break;
+      if (next != EOF) ungetc(next, stdin);
+    }
+    if (c == 0) nul = true;
+    if (n < LINE_SIZE - 1)
+      buf[n++] = static_cast<char>(c);
+    else
+      tooLong = true;
+  }
+  buf[n] = 0;
+  if (!any) return LineRead::End;
+  if (tooLong) return LineRead::TooLong;
+  return nul ? LineRead::WithNul : LineRead::Ok;
 }
 
 // Splits a line into its command word and argument and runs it. Returns 1
@@ -796,6 +811,10 @@ void runShell(xmlDocPtr doc, const char *fileName, FILE *output) {
     if (got == LineRead::End) break;
     if (got == LineRead::TooLong) {
       fprintf(shell->output, "Line longer than %d characters: command ignored\n", LINE_SIZE - 1);
+      continue;
+    }
+    if (got == LineRead::WithNul) {
+      fprintf(shell->output, "Line with a NUL character: command ignored\n");
       continue;
     }
     char *line = reinterpret_cast<char *>(xmlStrdup(xstr(buf)));

@@ -4,7 +4,7 @@ line limits) and one session on a terminal for the prompt."""
 import os
 import stat
 
-from harness import TTY, Case, Contains, Match
+from harness import ABSENT, TTY, Case, Contains, Match
 
 ENV = {"XML_CATALOG_FILES": ""}
 
@@ -181,6 +181,15 @@ CASES = [
        "cd a" + " " * 420 + "\ncd a" + " " * 395 + "\nbye\n",
        "/ > Argument longer than 399 characters: command ignored\n/ > a > "),
     sh("line of exactly the buffer size runs", "pwd" + " " * 496 + "\nbye\n", "/ > /\n/ > "),
+    sh("line of the buffer size ended by CR LF runs", "pwd" + " " * 496 + "\r\ncd a\r\npwd\r\nbye\r\n",
+       "/ > /\n/ > a > /a\na > "),
+    # A NUL byte would end the text early: the file would be "x", and the
+    # rest of a long line would run as a command of its own.
+    sh("line with a NUL byte is refused",
+       b"cd a\nwrite x\0y.xml\ncd b\0" + b" " * 600 + b"/..\npwd\nbye\n",
+       "/ > a > Line with a NUL character: command ignored\n"
+       "a > Line longer than 499 characters: command ignored\na > /a\na > ",
+       expect_files={"x": ABSENT}),
 
     # The shell never changes the status, and the document is not written.
     sh("shell status and no output", "cd nothing[\nvalidate\nbye\n",
