@@ -462,7 +462,9 @@ void relaxngCommand(ShellContext *shell, const char *arg) {
 // names, or a directory that takes no new file.
 class WholeFile {
  public:
-  explicit WholeFile(const char *target) : target_(target) {
+  // inPlace: the target is written as it is whatever it names.
+  explicit WholeFile(const char *target, bool inPlace = false) : target_(target) {
+    if (inPlace) return;
     plat::FileStat st;
     bool existed = plat::statLink(target, &st) == 0;
     if (!strcmp(target, "-") || (existed && (st.kind != plat::FileKind::regular || st.links > 1)))
@@ -505,10 +507,18 @@ class WholeFile {
   std::string temp_;
 };
 
-// Writes a document with the library's file saver, as a whole file.
-// Returns 0, or -1 when it failed.
+// Whether the library's file saver opens the name as it stands. It reads
+// "%XX" as an escape and a "file:" name as a URI: the file it writes is then
+// not the one named, and a temporary file named beside the target would not
+// be the one it writes either.
+bool savedAsNamed(const char *target) {
+  return !strchr(target, '%') && xmlStrncasecmp(xstr(target), xstr("file:"), 5) != 0;
+}
+
+// Writes a document with the library's file saver, as a whole file where
+// the name allows. Returns 0, or -1 when it failed.
 int saveWhole(xmlDocPtr doc, const char *target) {
-  WholeFile file(target);
+  WholeFile file(target, !savedAsNamed(target));
   int r = doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(file.path(), doc)
                                               : xmlSaveFile(file.path(), doc);
   if (r < 0) return -1;

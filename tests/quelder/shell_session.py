@@ -31,6 +31,10 @@ def kept_in_place(tmp):
         return "d.xml lost its permissions"
     if not os.path.islink(os.path.join(tmp, "link.xml")):
         return "link.xml is no longer a link"
+    return no_temporary_left(tmp)
+
+
+def no_temporary_left(tmp):
     left = [n for n in os.listdir(tmp) if n.endswith(".tmp")]
     return "left behind: %s" % left if left else None
 
@@ -163,6 +167,12 @@ CASES = [
     sh("write into a read-only directory", "cd a/b[1]\nwrite ro/x.xml\nbye\n", "/ > b > b > ",
        files=dict(FILES, **{"ro/x.xml": "old"}), readonly=["ro"],
        expect_files={"ro/x.xml": '<b id="1">one</b>'}),
+    # The library's saver reads "%41" as "A": the file it writes is the only
+    # one touched, and no temporary file takes the place of the one named.
+    sh("save to a name the library unescapes",
+       "save a%41.xml\nwrite b%41.xml\nbye\n", "/ > / > / > ",
+       files=dict(FILES, **{"b%41.xml": "old"}), check=no_temporary_left,
+       expect_files={"aA.xml": SAVED, "bA.xml": SAVED, "a%41.xml": ABSENT, "b%41.xml": "old"}),
     sh("write and save failures",
        "write no/dir/x.xml\ncd a\nwrite no/dir/y.xml\nsave no/dir/z.xml\nbye\n",
        "/ > Failed to write to no/dir/x.xml\n/ > a > Failed to write to no/dir/y.xml\n"
