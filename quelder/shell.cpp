@@ -604,8 +604,11 @@ void setnsCommand(ShellContext *shell, const char *arg) {
     char *end = strchr(uri, ' ');
     char *next = end ? end + 1 : uri + strlen(uri);
     if (end) *end = 0;
-    // An empty URI removes the prefix's binding.
-    if (xmlXPathRegisterNs(shell->xpathContext, xstr(item), *uri ? xstr(uri) : nullptr) != 0) {
+    // An empty URI removes the prefix's binding; one that has none is
+    // already as asked.
+    bool unbound = !*uri && *item && !xmlXPathNsLookup(shell->xpathContext, xstr(item));
+    if (!unbound &&
+        xmlXPathRegisterNs(shell->xpathContext, xstr(item), *uri ? xstr(uri) : nullptr) != 0) {
       fprintf(out, "Error: unable to register NS with prefix=\"%s\" and href=\"%s\"\n", item, uri);
       return;
     }

@@ -122,10 +122,12 @@ CASES = [
     # Namespace registrations for XPath; an empty URI removes the binding.
     sh("setns, setrootns and removing a prefix",
        "setns x=urn:p y=urn:d\nls /y:r/x:i\nsetns x=\nls /y:r/x:i\nsetns\nsetns x\nsetns a=urn:a  b=urn:b\n"
-       "setrootns\nls /defaultns:r/p:i\nbye\n",
+       "setrootns\nls /defaultns:r/p:i\nsetns x= z=\nsetns =urn:z\nsetns xml=\nbye\n",
        "/ > / > t--        1 \n/ > / > /y:r/x:i: no such node\n/ > setns: prefix=[nsuri] required\n"
        "/ > setns: prefix=[nsuri] required\n/ > setns: prefix=[nsuri] required\n"
-       "/ > / > t--        1 \n/ > ",
+       "/ > / > t--        1 \n/ > "
+       '/ > Error: unable to register NS with prefix="" and href="urn:z"\n'
+       '/ > Error: unable to register NS with prefix="xml" and href=""\n/ > ',
        doc="ns.xml", stderr=Contains("Undefined namespace prefix")),
 
     # set replaces the content of an element or of the document only.
