@@ -381,7 +381,16 @@ void saxPass(LintState *state, const char *fileName) {
                                                   : readXmlDocument(state, fileName);
   if (doc) xmlFreeDoc(doc);
   // Errors in the document only reach the trace, but a parse the library
-  // gave up for want of memory did not trace the whole file.
+  // gave up for want of memory did not trace the whole file, and a file it
+  // could not read was not traced at all.
   const xmlError *err = xmlCtxtGetLastError(state->parserContext);
-  if (err && err->code == XML_ERR_NO_MEMORY) state->exitStatus = 9;
+  if (!err) return;
+  if (err->code == XML_ERR_NO_MEMORY) {
+    state->exitStatus = 9;
+  } else if (err->domain == XML_FROM_IO && (state->appOptions & LINT_HTML) &&
+             !(state->appOptions & LINT_PUSH)) {
+    // the library opens this one itself, so its failure is only known here
+    fprintf(state->errorStream, "Can't open %s\n", fileName);
+    state->exitStatus = 4;
+  }
 }

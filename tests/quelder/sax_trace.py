@@ -140,6 +140,14 @@ CASES = [
     q("quiet table prints nothing", ["--sax", "--noout", "rich.xml"], files={"rich.xml": RICH}),
     q("quiet table on a malformed document", ["--sax", "--noout", "bad.xml"],
       files={"bad.xml": "<a><b></a>\n"}),
+    q("missing HTML input", ["--sax", "--html", "none.html", "a.html"], files={"a.html": "<p>"},
+      stdout='SAX.warning: failed to load "none.html": No such file or directory\n'
+             "SAX.setDocumentLocator()\nSAX.startDocument()\nSAX.startElement(html)\n"
+             "SAX.startElement(body)\nSAX.startElement(p)\nSAX.endElement(p)\n"
+             "SAX.endElement(body)\nSAX.endElement(html)\nSAX.endDocument()\n",
+      stderr="Can't open none.html\n", status=4),
+    q("missing HTML input with the quiet table", ["--sax", "--noout", "--html", "none.html"],
+      stderr="Can't open none.html\n", status=4),
     q("missing input", ["--sax", "none.xml", "a.xml"], files={"a.xml": "<a/>"},
       stdout="SAX.setDocumentLocator()\nSAX.startDocument()\n"
              "SAX.startElementNs(a, NULL, NULL, 0, 0, 0)\nSAX.endElementNs(a, NULL, NULL)\n"
