@@ -105,8 +105,10 @@ void streamFile(LintState *state, const char *fileName) {
   xmlTextReaderPtr reader = xmlReaderForIO(gzReadCallback, gzCloseCallback, input, fileName,
                                            nullptr, state->parseOptions);
   if (!reader) {
+    // The reader's constructor does not always record its allocation
+    // failures, but the memory limit knows of them.
     const xmlError *err = xmlGetLastError();
-    if (err && err->code == XML_ERR_NO_MEMORY) {
+    if ((err && err->code == XML_ERR_NO_MEMORY) || (state->maxMemory && memoryLimitExceeded())) {
       state->exitStatus = 9;
     } else {
       fprintf(state->errorStream, "Unable to open %s\n", fileName);

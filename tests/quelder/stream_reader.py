@@ -149,6 +149,8 @@ CASES = [
 
     # Failures.
     q("stream of a missing file", ["--stream", "none.xml"], stderr="Can't open none.xml\n", status=4),
+    q("no memory for the reader", ["--stream", "--maxmem", "3000", "a.xml"], files={"a.xml": SMALL},
+      stderr="Maximum memory exceeded (3000 bytes)\n", status=9),
     q("stream parse error", ["--stream", "bad.xml"], files=SCHEMAS,
       stderr=Match(r"bad\.xml:1: parser error .*bad\.xml : failed to parse\n"), status=1),
     q("later files are still streamed", ["--stream", "--debug", "none.xml", "a.xml"],
