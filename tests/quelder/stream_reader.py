@@ -41,6 +41,10 @@ XSD = ('<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:element name=
 SCHEMAS = {"v.dtd": DTD, "ok.xml": VALID, "inv.xml": INVALID, "pok.xml": PLAIN_VALID,
            "pinv.xml": PLAIN_INVALID, "r.rng": RNG, "r.xsd": XSD, "bad.xml": "<a><b></a>\n"}
 
+LAUGHS6 = ('<!DOCTYPE l [<!ENTITY l0 "lol">'
+           + "".join('<!ENTITY l%d "%s">' % (i, ("&l%d;" % (i - 1)) * 10) for i in range(1, 7))
+           + "]>\n<l>&l6;</l>\n")
+
 CASES = [
     # Node lines: depth, type, name, empty flag, has-value flag and value.
     q("debug lines of a small document", ["--stream", "--debug", "a.xml"], files={"a.xml": SMALL},
@@ -177,6 +181,17 @@ CASES = [
                            + "]>\n<l>&l9;</l>\n"},
       stderr=Match(r".*Maximum entity amplification factor exceeded.*laughs\.xml : failed to parse\n"),
       status=1),
+    # The reader takes the run's limit and loader: a higher factor lets a
+    # million-fold expansion through; a DTD missing beside the file is found
+    # in a --path directory.
+    q("stream with a raised amplification limit", ["--stream", "--noent", "--max-ampl", "1000000", "l6.xml"],
+      files={"l6.xml": LAUGHS6}),
+    q("stream without it", ["--stream", "--noent", "l6.xml"], files={"l6.xml": LAUGHS6},
+      stderr=Match(r".*Maximum entity amplification factor exceeded.*l6\.xml : failed to parse\n"),
+      status=1),
+    q("stream loads a DTD through --path", ["--stream", "--valid", "--load-trace", "--path", "dtds", "pv.xml"],
+      files={"dtds/v.dtd": DTD, "pv.xml": '<!DOCTYPE r SYSTEM "gone/v.dtd">\n<r><b/><c k="v">t</c></r>\n'},
+      stderr='Loaded URL="dtds/v.dtd" ID="(null)"\n'),
     q("huge attribute", ["--stream", "--debug", "big.xml"],
       setup=["python3 -c \"print('<a b=\\\"' + 'x'*10000001 + '\\\"/>')\" > big.xml"],
       stderr=Match(r"big\.xml:\d+: parser error : Resource limit exceeded.*big\.xml : failed to parse\n"),
