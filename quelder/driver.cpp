@@ -51,50 +51,35 @@ bool stepTiming(const LintState *s) {
 
 namespace {
 
-// Compiles the RELAX NG schema for tree mode.  Returns 0, or -1 after
-// setting the status when the run must end.
-int compileRelaxng(LintState *s) {
-  s->parseOptions |= XML_PARSE_DTDLOAD;
+// Compiles a schema file with the library's parser functions of its kind,
+// loading its includes through the resource loader.  Returns the schema, or
+// none after setting the status (and printing `failure` with the file name
+// when the schema itself is at fault).
+template <class Schema, class Ctxt>
+Schema *compileWith(LintState *s, const char *failure, const char *file, Ctxt *(*create)(const char *),
+                    void (*setLoader)(Ctxt *, xmlResourceLoader, void *), Schema *(*parse)(Ctxt *),
+                    void (*release)(Ctxt *)) {
   if (s->appOptions & LINT_TIMING) timerStart(s);
-  xmlRelaxNGParserCtxt *ctxt = xmlRelaxNGNewParserCtxt(s->relaxngFile);
+  Ctxt *ctxt = create(file);
   if (ctxt == nullptr) {
     s->exitStatus = 9;
-    return -1;
+    return nullptr;
   }
-  xmlRelaxNGSetResourceLoader(ctxt, lintResourceLoader, s);
-  s->relaxngSchema = xmlRelaxNGParse(ctxt);
-  xmlRelaxNGFreeParserCtxt(ctxt);
-  if (s->relaxngSchema == nullptr) {
-    fprintf(s->errorStream, "Relax-NG schema %s failed to compile\n", s->relaxngFile);
+  setLoader(ctxt, lintResourceLoader, s);
+  Schema *schema = parse(ctxt);
+  release(ctxt);
+  if (schema == nullptr) {
+    fprintf(s->errorStream, failure, file);
     s->exitStatus = 5;
-    return -1;
+    return nullptr;
   }
   if (s->appOptions & LINT_TIMING) timerReport(s, "Compiling the schemas");
-  return 0;
-}
-
-// Compiles the W3C XML Schema for tree and SAX modes; as compileRelaxng.
-int compileSchema(LintState *s) {
-  if (s->appOptions & LINT_TIMING) timerStart(s);
-  xmlSchemaParserCtxt *ctxt = xmlSchemaNewParserCtxt(s->schemaFile);
-  if (ctxt == nullptr) {
-    s->exitStatus = 9;
-    return -1;
-  }
-  xmlSchemaSetResourceLoader(ctxt, lintResourceLoader, s);
-  s->xsdSchema = xmlSchemaParse(ctxt);
-  xmlSchemaFreeParserCtxt(ctxt);
-  if (s->xsdSchema == nullptr) {
-    fprintf(s->errorStream, "WXS schema %s failed to compile\n", s->schemaFile);
-    s->exitStatus = 5;
-    return -1;
-  }
-  if (s->appOptions & LINT_TIMING) timerReport(s, "Compiling the schemas");
-  return 0;
+  return schema;
 }
 
 // Compiles the pattern of stream mode (the walker compiles its own per
-// document, with the document's namespaces).  As compileRelaxng.
+// document, with the document's namespaces).  Returns 0, or -1 after
+// setting the status when the run must end.
 int compilePattern(LintState *s) {
   int r = xmlPatternCompileSafe(reinterpret_cast<const xmlChar *>(s->patternText), nullptr, 0,
                                 nullptr, &s->compiledPattern);
@@ -111,10 +96,18 @@ int compilePattern(LintState *s) {
 // Start-up after the options: schemas and pattern.  Returns -1 when the run
 // must go straight to the end.
 int compileShared(LintState *s) {
-  if (s->relaxngFile != nullptr && !(s->appOptions & (LINT_SAX | LINT_STREAM)))
-    if (compileRelaxng(s) < 0) return -1;
-  if (s->schemaFile != nullptr && !(s->appOptions & LINT_STREAM))
-    if (compileSchema(s) < 0) return -1;
+  if (s->relaxngFile != nullptr && !(s->appOptions & (LINT_SAX | LINT_STREAM))) {
+    s->parseOptions |= XML_PARSE_DTDLOAD;
+    s->relaxngSchema = compileWith(s, "Relax-NG schema %s failed to compile\n", s->relaxngFile, xmlRelaxNGNewParserCtxt,
+                                   xmlRelaxNGSetResourceLoader, xmlRelaxNGParse, xmlRelaxNGFreeParserCtxt);
+    if (s->relaxngSchema == nullptr) return -1;
+  }
+  // the SAX pass validates against the XML Schema too; only the reader compiles its own
+  if (s->schemaFile != nullptr && !(s->appOptions & LINT_STREAM)) {
+    s->xsdSchema = compileWith(s, "WXS schema %s failed to compile\n", s->schemaFile, xmlSchemaNewParserCtxt,
+                               xmlSchemaSetResourceLoader, xmlSchemaParse, xmlSchemaFreeParserCtxt);
+    if (s->xsdSchema == nullptr) return -1;
+  }
   if (s->patternText != nullptr && !(s->appOptions & LINT_WALKER))
     if (compilePattern(s) < 0) return -1;
   return 0;

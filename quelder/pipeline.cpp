@@ -17,6 +17,7 @@
 #include "lint.h"
 #include "shell.h"
 #include "stream.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -305,33 +306,41 @@ void saveCanonical(LintState *s, xmlDoc *doc) {
 
 // The save context of the run's output: gzip through zlib, a named file or
 // standard output.  None when it cannot be made.
-xmlSaveCtxt *openSaveContext(LintState *s, int options) {
+xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int options) {
+  fflush(stdout);  // what went out through the stream comes first
   if (s->appOptions & LINT_COMPRESS) {
-    gzFile h = openGzOutput(s->outputFile);
+    gzFile h = openGzOutput(path);
     if (h == nullptr) return nullptr;
-    xmlSaveCtxt *save = xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
-    return save;
+    return xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
   }
-  if (s->outputFile != nullptr) return xmlSaveToFilename(s->outputFile, s->outputEncoding, options);
-  fflush(stdout);
+  if (path != nullptr) return xmlSaveToFilename(path, s->outputEncoding, options);
   return xmlSaveToFd(1, s->outputEncoding, options);
+}
+
+// Writes the document.  Returns 0, or -1 when any part of the save failed.
+int saveTo(LintState *s, xmlDoc *doc, const char *path, int options) {
+  xmlSaveCtxt *save = openSaveContext(s, path, options);
+  if (save == nullptr) return -1;
+  if (s->indentString != nullptr) xmlSaveSetIndentString(save, s->indentString);
+  long written = xmlSaveDoc(save, doc);
+  // the final flush and close can fail too: a full disk shows up there
+  if (xmlSaveFinish(save) != XML_ERR_OK || written < 0) return -1;
+  return 0;
 }
 
 void saveDocument(LintState *s, xmlDoc *doc) {
   int options = s->formatStyle == 1 ? XML_SAVE_FORMAT : s->formatStyle == 2 ? XML_SAVE_WSNONSIG : 0;
   if (s->appOptions & LINT_XMLOUT) options |= XML_SAVE_AS_XML;
-  const char *target = s->outputFile != nullptr ? s->outputFile : "-";
-  xmlSaveCtxt *save = openSaveContext(s, options);
-  if (save == nullptr) {
-    fprintf(s->errorStream, "failed save to %s\n", target);
-    s->exitStatus = 6;
-    return;
+  int r;
+  if (s->outputFile == nullptr) {
+    r = saveTo(s, doc, nullptr, options);
+  } else {
+    WholeFile file(s->outputFile);
+    r = saveTo(s, doc, file.path(), options);
+    if (r == 0) r = file.commit();
   }
-  if (s->indentString != nullptr) xmlSaveSetIndentString(save, s->indentString);
-  long written = xmlSaveDoc(save, doc);
-  // the final flush and close can fail too: a full disk shows up there
-  if (xmlSaveFinish(save) != XML_ERR_OK || written < 0) {
-    fprintf(s->errorStream, "failed save to %s\n", target);
+  if (r < 0) {
+    fprintf(s->errorStream, "failed save to %s\n", s->outputFile != nullptr ? s->outputFile : "-");
     s->exitStatus = 6;
   }
 }
@@ -414,33 +423,36 @@ void reportSchemaResult(LintState *s, int r, const char *fileName) {
   }
 }
 
+// Validation of the tree against a compiled schema, with the library's
+// context functions of its kind.  Returns -1 when the pass ends (the
+// document is then freed).
+template <class Schema, class Ctxt>
+int validateWith(LintState *s, xmlDoc *doc, const char *fileName, Schema *schema, Ctxt *(*create)(Schema *),
+                 int (*validate)(Ctxt *, xmlDoc *), void (*release)(Ctxt *)) {
+  if (stepTiming(s)) timerStart(s);
+  Ctxt *vctxt = create(schema);
+  if (vctxt == nullptr) {
+    s->exitStatus = 9;
+    xmlFreeDoc(doc);
+    return -1;
+  }
+  reportSchemaResult(s, validate(vctxt, doc), fileName);
+  release(vctxt);
+  if (stepTiming(s)) timerReport(s, "Validating");
+  return 0;
+}
+
 // RELAX NG and XML Schema validation of the tree.  Returns -1 when the pass
 // ends (the document is then freed).
 int validateSchemas(LintState *s, xmlDoc *doc, const char *fileName) {
-  if (s->relaxngSchema != nullptr) {
-    if (stepTiming(s)) timerStart(s);
-    xmlRelaxNGValidCtxt *vctxt = xmlRelaxNGNewValidCtxt(s->relaxngSchema);
-    if (vctxt == nullptr) {
-      s->exitStatus = 9;
-      xmlFreeDoc(doc);
-      return -1;
-    }
-    reportSchemaResult(s, xmlRelaxNGValidateDoc(vctxt, doc), fileName);
-    xmlRelaxNGFreeValidCtxt(vctxt);
-    if (stepTiming(s)) timerReport(s, "Validating");
-  }
-  if (s->xsdSchema != nullptr) {
-    if (stepTiming(s)) timerStart(s);
-    xmlSchemaValidCtxt *vctxt = xmlSchemaNewValidCtxt(s->xsdSchema);
-    if (vctxt == nullptr) {
-      s->exitStatus = 9;
-      xmlFreeDoc(doc);
-      return -1;
-    }
-    reportSchemaResult(s, xmlSchemaValidateDoc(vctxt, doc), fileName);
-    xmlSchemaFreeValidCtxt(vctxt);
-    if (stepTiming(s)) timerReport(s, "Validating");
-  }
+  if (s->relaxngSchema != nullptr &&
+      validateWith(s, doc, fileName, s->relaxngSchema, xmlRelaxNGNewValidCtxt, xmlRelaxNGValidateDoc,
+                   xmlRelaxNGFreeValidCtxt) < 0)
+    return -1;
+  if (s->xsdSchema != nullptr &&
+      validateWith(s, doc, fileName, s->xsdSchema, xmlSchemaNewValidCtxt, xmlSchemaValidateDoc,
+                   xmlSchemaFreeValidCtxt) < 0)
+    return -1;
   return 0;
 }
 

@@ -9,7 +9,9 @@ NO_CATALOGS = {"XML_CATALOG_FILES": ""}
 def Q(name, args, env=None, **kw):
     e = dict(NO_CATALOGS)
     e.update(env or {})
-    return Case(name, "quelder", args, env=e, argv0=kw.pop("argv0", "quelder"), **kw)
+    prog = kw.pop("prog", "quelder")
+    argv0 = kw.pop("argv0", "quelder" if prog == "quelder" else None)
+    return Case(name, prog, args, env=e, argv0=argv0, **kw)
 
 
 DECL = '<?xml version="1.0"?>\n'

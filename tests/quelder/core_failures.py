@@ -1,6 +1,7 @@
 """Failure paths: missing, unreadable and malformed inputs, full devices,
 unwritable outputs, and which failure decides the exit status."""
 import gzip
+import os
 
 from _core import Q, DECL, THREE
 from harness import ABSENT, Match
@@ -8,6 +9,15 @@ from harness import ABSENT, Match
 A = {"a.xml": THREE}
 NS = {"n.xml": DECL + '<n:r xmlns:n="urn:n"/>\n'}
 LIB = r".*"
+
+BIG = {"big.xml": DECL + "<r>" + "<a>some text</a>" * 2000 + "</r>\n"}
+
+
+def capped(args):
+    """Runs quelder with files limited to 4 blocks; the size signal is ignored,
+    so writes past the limit fail as on a full disk."""
+    return ["-c", "trap '' XFSZ; ulimit -f 4; exec {bin}/quelder " + " ".join(args)]
+
 
 CASES = [
     Q("missing file", ["gone.xml"], stderr=Match(r"Can't open gone\.xml\n"), status=4),
@@ -58,5 +68,26 @@ CASES = [
     Q("a failed save does not stop later files", ["a.xml", "a.xml"], files=A, stdout_to="/dev/full",
       stderr="failed save to -\nfailed save to -\n", status=6),
 
+    # an output file is replaced only once it is written whole
+    Q("a failed save keeps the old output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
+      files=dict(BIG, **{"out.xml": "OLD"}), stderr="failed save to out.xml\n", status=6,
+      expect_files={"out.xml": "OLD", "out.xml.0.tmp": ABSENT}),
+    Q("a failed save leaves no new output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
+      files=BIG, stderr="failed save to out.xml\n", status=6,
+      expect_files={"out.xml": ABSENT, "out.xml.0.tmp": ABSENT}),
+    Q("a failed compressed save keeps the old output file", capped(["--compress", "-o", "out.gz", "rnd.xml"]),
+      prog="/bin/sh", files={"out.gz": "OLD"},
+      setup=["{ printf '<r>'; head -c 30000 /dev/urandom | base64 -w0; printf '</r>'; } > rnd.xml"], stderr="failed save to out.gz\n", status=6,
+      expect_files={"out.gz": "OLD", "out.gz.0.tmp": ABSENT}),
+    Q("a read-only output file is not replaced", ["-o", "d/out.xml", "a.xml"],
+      files=dict(A, **{"d/out.xml": "OLD", "ro/keep": ""}), setup=["chmod 444 d/out.xml"], readonly=["ro"],
+      stderr=Match(LIB + "failed save to d/out.xml\n"), status=6, expect_files={"d/out.xml": "OLD"}),
+    Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
+      setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},
+      check=lambda tmp: None if oct(os.stat(os.path.join(tmp, "out.xml")).st_mode & 0o777) == "0o640"
+      else "mode changed"),
+    Q("an output link is written through", ["-o", "link.xml", "a.xml"], files=dict(A, **{"real.xml": "OLD"}),
+      setup=["ln -s real.xml link.xml"], expect_files={"real.xml": THREE},
+      check=lambda tmp: None if os.path.islink(os.path.join(tmp, "link.xml")) else "link replaced"),
     Q("strict namespaces accept declared prefixes", ["--strict-namespace", "--noout", "n.xml"], files=NS),
 ]

@@ -1,0 +1,8 @@
+// The instruction listing of a compiled function tree.
+#pragma once
+#include "lua_bridge.h"
+
+// Lists the prototype (header, instructions, and with `full` its constants,
+// locals and upvalues), then its nested prototypes depth first, on standard
+// output.
+void list_function(const event_table *events, const Proto *p, bool full);

@@ -1,0 +1,39 @@
+#include "wholefile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "fs.h"
+
+WholeFile::WholeFile(const char *target) : target_(target) {
+  plat::FileStat st;
+  bool existed = plat::statLink(target, &st) == 0;
+  if (strcmp(target, "-") == 0 || (existed && (st.kind != plat::FileKind::regular || st.links > 1)))
+    return;
+  for (int n = 0; n < 100 && temp_.empty(); n++) {
+    std::string name = std::string(target) + "." + std::to_string(n) + ".tmp";
+    int fd = plat::openFile(name.c_str(), plat::openWrite | plat::openCreate | plat::openExclusive,
+                            existed ? st.mode : 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    plat::closeFd(fd);
+    temp_ = name;
+    if (existed) {
+      plat::setMode(name.c_str(), st.mode);
+      plat::copyOwner(name.c_str(), st);
+    }
+  }
+}
+
+WholeFile::~WholeFile() {
+  if (!temp_.empty()) plat::removeFile(temp_.c_str());
+}
+
+int WholeFile::commit() {
+  if (temp_.empty()) return 0;
+  if (plat::replaceFile(temp_.c_str(), target_) != 0) return -1;
+  temp_.clear();
+  return 0;
+}
