@@ -4,10 +4,8 @@
 // output.
 #include "shell.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <string>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
@@ -21,7 +19,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include "fs.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -455,58 +453,6 @@ void relaxngCommand(ShellContext *shell, const char *arg) {
   xmlRelaxNGFree(schema);
 }
 
-// A file written whole: through a temporary file beside the target, renamed
-// over it only once complete, so a failed write (a full disk) leaves the old
-// file as it was. The target itself is written when that cannot keep what
-// the user has: "-" (standard output), a link, a device, a file with several
-// names, or a directory that takes no new file.
-class WholeFile {
- public:
-  // inPlace: the target is written as it is whatever it names.
-  explicit WholeFile(const char *target, bool inPlace = false) : target_(target) {
-    if (inPlace) return;
-    plat::FileStat st;
-    bool existed = plat::statLink(target, &st) == 0;
-    if (!strcmp(target, "-") || (existed && (st.kind != plat::FileKind::regular || st.links > 1)))
-      return;
-    for (int n = 0; n < 100 && temp_.empty(); n++) {
-      std::string name = std::string(target) + "." + std::to_string(n) + ".tmp";
-      int fd = plat::openFile(name.c_str(), plat::openWrite | plat::openCreate | plat::openExclusive,
-                              existed ? st.mode : 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        return;
-      }
-      plat::closeFd(fd);
-      temp_ = name;
-      if (existed) {
-        plat::setMode(name.c_str(), st.mode);
-        plat::copyOwner(name.c_str(), st);
-      }
-    }
-  }
-  ~WholeFile() {
-    if (!temp_.empty()) plat::removeFile(temp_.c_str());
-  }
-  WholeFile(const WholeFile &) = delete;
-  WholeFile &operator=(const WholeFile &) = delete;
-
-  // The path to write to.
-  const char *path() const { return temp_.empty() ? target_ : temp_.c_str(); }
-
-  // Puts a complete file in place of the target. Returns 0, or -1.
-  int commit() {
-    if (temp_.empty()) return 0;
-    if (plat::replaceFile(temp_.c_str(), target_) != 0) return -1;
-    temp_.clear();
-    return 0;
-  }
-
- private:
-  const char *target_;
-  std::string temp_;
-};
-
 // Whether the library's file saver opens the name as it stands. It reads
 // "%XX" as an escape and a "file:" name as a URI: the file it writes is then
 // not the one named, and a temporary file named beside the target would not
@@ -515,13 +461,17 @@ bool savedAsNamed(const char *target) {
   return !strchr(target, '%') && xmlStrncasecmp(xstr(target), xstr("file:"), 5) != 0;
 }
 
-// Writes a document with the library's file saver, as a whole file where
-// the name allows. Returns 0, or -1 when it failed.
+// Writes a document with the library's file saver. Returns its result.
+int saveFile(xmlDocPtr doc, const char *path) {
+  return doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(path, doc) : xmlSaveFile(path, doc);
+}
+
+// Writes a document as a whole file where the name allows. Returns 0, or -1
+// when it failed.
 int saveWhole(xmlDocPtr doc, const char *target) {
-  WholeFile file(target, !savedAsNamed(target));
-  int r = doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(file.path(), doc)
-                                              : xmlSaveFile(file.path(), doc);
-  if (r < 0) return -1;
+  if (!savedAsNamed(target)) return saveFile(doc, target) < 0 ? -1 : 0;
+  WholeFile file(target);
+  if (saveFile(doc, file.path()) < 0) return -1;
   return file.commit();
 }
 
