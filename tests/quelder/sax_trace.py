@@ -117,6 +117,12 @@ CASES = [
       stdout="SAX.setDocumentLocator()\nSAX.startDocument()\n"
              "SAX.startElementNs(a, NULL, NULL, 0, 0, 0)\nSAX.startElementNs(b, NULL, NULL, 0, 0, 0)\n"
              "SAX.error: Opening and ending tag mismatch: b line 1 and a\nSAX.endDocument()\n"),
+    # Recovering, the parser passes a missing name on.
+    q("recovered document without a DOCTYPE name", ["--sax", "--recover", "n.xml"],
+      files={"n.xml": "<!DOCTYPE><a/>"},
+      stdout=Match(r"SAX\.setDocumentLocator\(\)\nSAX\.startDocument\(\)\n.*"
+                   r"SAX\.internalSubset\(\(null\), , \)\nSAX\.externalSubset\(\(null\), , \)\n"
+                   r"SAX\.startElementNs\(a, NULL, NULL, 0, 0, 0\)\n.*")),
     # Hostile input: the library's limits reach the trace, the status stays 0.
     q("deep nesting in the trace", ["--sax", "deep.xml"],
       setup=["python3 -c \"print('<a>'*3000+'</a>'*3000)\" > deep.xml"],
