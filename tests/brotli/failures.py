@@ -173,6 +173,14 @@ CASES = [
     Case("a device may take several inputs", B, ["-f", "-o", "null", "a", "b"], files={"a": T, "b": b"bee\n"},
          setup=["ln -s /dev/null null"], check=is_link("null")),
 
+    # a closed standard output fails only what would be written to it
+    Case("closed standard output is no failure when unused", B, ["-d", "-c", "a.txt.br"], files=A,
+         setup=["{bin}/brotli a.txt >&- 2>err; echo $? >status", "{bin}/brotli -t a.txt.br >&- 2>>err; echo $? >>status"],
+         stdout=T, expect_files={"status": "0\n0\n", "err": ""}),
+    Case("closed standard output fails the version", B, ["-V"], setup=["{bin}/brotli -V >&- 2>err; echo $? >status"],
+         stdout="brotli 1.2.1\n",
+         expect_files={"status": "1\n", "err": "failed to write output [con]: Bad file descriptor\n"}),
+
     # terminals
     Case("compressed data is not written to a terminal", B, [], stdin=TTY,
          stdout="Use -h help. Use -f to force output to a terminal.\n", status=1),
