@@ -101,8 +101,8 @@ bool next_input(RunState *r, const ToolSettings *s) {
 }
 
 // Whether `existing` may not be replaced: it is the open input, the
-// dictionary, or an output this run already wrote.  Only regular files hold
-// data worth this care.
+// dictionary, or a named output this run already wrote.  Only regular files
+// hold data worth this care.
 static bool must_keep(const RunState *r, const plat::FileStat &existing) {
   if (existing.kind != plat::FileKind::regular) return false;
   if (plat::sameFile(existing, r->input_identity) || plat::sameFile(existing, r->dictionary_identity)) return true;
@@ -115,7 +115,8 @@ static bool open_output(RunState *r, const ToolSettings *s) {
   const char *path = r->output_path;
   plat::FileStat existing;
   int fd = -1;
-  if (plat::statPath(path, &existing) == 0 && must_keep(r, existing)) {
+  if (plat::statPath(path, &existing) == 0 &&
+      (must_keep(r, existing) || plat::sameFile(existing, r->stdout_identity))) {
     errno = EEXIST;
   } else {
     unsigned flags = plat::openWrite | plat::openCreate | (s->force ? plat::openTruncate : plat::openExclusive);
@@ -161,12 +162,15 @@ bool open_streams(RunState *r, const ToolSettings *s) {
   if (plat::statStream(r->input, &r->input_identity) != 0) r->input_identity = plat::FileStat{};
   if (s->test_only) return true;
   if (!r->output_path) {
-    // Standard output appending to the input would feed on itself.
+    // Standard output that is the input would feed on itself; one that is
+    // the dictionary or a named output of this run would overwrite it.
     plat::FileStat out;
-    if (plat::statStream(stdout, &out) == 0 && out.kind == plat::FileKind::regular &&
-        plat::sameFile(out, r->input_identity)) {
-      say(s, "failed to open output file [%s]: %s\n", display_name(nullptr), strerror(EEXIST));
-      return false;
+    if (plat::statStream(stdout, &out) == 0 && out.kind == plat::FileKind::regular) {
+      if (must_keep(r, out)) {
+        say(s, "failed to open output file [%s]: %s\n", display_name(nullptr), strerror(EEXIST));
+        return false;
+      }
+      r->stdout_identity = out;
     }
     r->output = stdout;
     plat::setBinaryMode(stdout);

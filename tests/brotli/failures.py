@@ -149,6 +149,15 @@ CASES = [
          expect_files={"a.txt": T}),
     Case("standard output is the input", B, ["-c", "-j", "a.txt"], files=A, stdout_to="a.txt", status=1,
          stderr="failed to open output file [con]: File exists\n", expect_files={"a.txt": EXISTS}),
+    # standard output written by this run is one of its outputs too
+    Case("named output that standard output already took", B, ["-f", "-", "a"], files=with_bin({"a": T}),
+         stdin=b"from stdin\n", stdout_to="a.br", status=1,
+         stderr="failed to open output file [a.br]: File exists\n", check=decodes_to("a.br", b"from stdin\n")),
+    Case("standard output that a named output already took", B, ["-f", "a", "-"], files=with_bin({"a": T}),
+         stdin=b"from stdin\n", stdout_to="a.br", status=1,
+         stderr="failed to open output file [con]: File exists\n", check=decodes_to("a.br", T)),
+    Case("standard output may take several inputs", B, ["-", "-"], files=with_bin(), stdin=b"in\n",
+         stdout_to="two.br", check=decodes_to("two.br", b"in\n", "-K")),
     Case("output is the dictionary", B, ["-f", "-D", "dict", "-o", "dict", "a.txt"], files={"a.txt": T, "dict": PART},
          status=1, stderr="failed to open output file [dict]: File exists\n", expect_files={"dict": PART}),
     # an output written by this run is never opened again
