@@ -190,10 +190,11 @@ static void copy_times(const char *from, const char *to) {
 static bool close_output(RunState *r, const ToolSettings *s, bool remove_output) {
   bool ok = true;
   if (r->output == stdout) {
-    // Flushed here so that a write error fails this input before its
-    // source may be removed.
-    if (fflush(stdout) != 0 && !remove_output) {
-      say(s, "failed to write output [%s]: %s\n", display_name(nullptr), strerror(errno));
+    // Standard output may take a later input, so its close is a flush, done
+    // here so that a write error fails this input before its source may be
+    // removed.
+    if (fflush(stdout) != 0) {
+      say(s, "fclose failed [%s]: %s\n", display_name(nullptr), strerror(errno));
       ok = false;
     }
   } else {
