@@ -22,8 +22,9 @@ extern "C" void on_interrupt(int sig) {
 }
 
 void catch_interrupts() {
-  signal(SIGINT, on_interrupt);
-  signal(SIGTERM, on_interrupt);
+  // A signal the caller ignores (a background job, nohup) stays ignored.
+  for (int sig : {SIGINT, SIGTERM})
+    if (signal(sig, on_interrupt) == SIG_IGN) signal(sig, SIG_IGN);
 }
 
 RunState::~RunState() {

@@ -193,6 +193,8 @@ CASES = [
     Case("termination removes the partial output", B, ["-q", "5", "-o", "out", "n.bin"], files={"n.bin": NOISE},
          interrupt=Interrupt(1, watch="out", signal=15), status=-15,
          expect_files={"out": ABSENT, "n.bin": NOISE}),
+    Case("an ignored interrupt stays ignored", "/bin/sh", ["-c", "trap '' INT; exec {bin}/brotli -q 5 -o out n.bin"],
+         files=with_bin({"n.bin": NOISE}), interrupt=Interrupt(1, watch="out"), check=decodes_to("out", NOISE)),
 
     Case("a device may take several inputs", B, ["-f", "-o", "null", "a", "b"], files={"a": T, "b": b"bee\n"},
          setup=["ln -s /dev/null null"], check=is_link("null")),
