@@ -109,6 +109,12 @@ CASES = [
     Case("output in a read-only folder", B, ["-j", "ro/a.txt"], files={"ro/a.txt": T}, readonly=["ro"],
          status=1, stderr="failed to open output file [ro/a.txt.br]: Permission denied\n",
          expect_files={"ro/a.txt": T, "ro/a.txt.br": ABSENT}),
+    Case("input without read permission", B, ["-j", "-o", "out", "ro/a.txt"], files={"ro/a.txt": T},
+         setup=["chmod 000 ro/a.txt"], readonly=["ro"], status=1,
+         stderr="failed to open input file [ro/a.txt]: Permission denied\n", expect_files={"out": ABSENT}),
+    # the source stays where it cannot be removed; its output is whole
+    Case("source in a read-only folder", B, ["-j", "-o", "out", "ro/a.txt"], files=with_bin({"ro/a.txt": T}),
+         readonly=["ro"], expect_files={"ro/a.txt": T}, check=decodes_to("out", T)),
     Case("input that cannot be read", B, ["d"], setup=["mkdir d"], status=1,
          stderr="failed to read input [d]: Is a directory\n", expect_files={"d.br": ABSENT}),
     Case("full standard output", B, ["-c", "a.txt"], files=A, stdout_to="/dev/full", status=1,
