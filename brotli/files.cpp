@@ -222,8 +222,10 @@ bool close_streams(RunState *r, const ToolSettings *s, bool remove_input, bool r
     }
     r->input = nullptr;
   }
-  // A source goes only once its output is complete.
-  if (remove_input && ok && r->input_path) plat::removeFile(r->input_path);
+  // A source goes only once its output is complete, and never when it is
+  // the dictionary, which the outputs of this run need to be read again.
+  if (remove_input && ok && r->input_path && !plat::sameFile(r->input_identity, r->dictionary_identity))
+    plat::removeFile(r->input_path);
   r->output_created = false;
   r->output_regular = false;
   return ok;

@@ -5,7 +5,7 @@ import os
 import stat
 
 from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt
-from _brotli import B, text, noise, stored_stream, with_bin, decodes_to
+from _brotli import B, text, noise, stored_stream, with_bin, decodes_to, all_of
 
 T = text(200000)
 BR = stored_stream(T)
@@ -181,6 +181,9 @@ CASES = [
          stdout_to="two.br", check=decodes_to("two.br", b"in\n", "-K")),
     Case("output is the dictionary", B, ["-f", "-D", "dict", "-o", "dict", "a.txt"], files={"a.txt": T, "dict": PART},
          status=1, stderr="failed to open output file [dict]: File exists\n", expect_files={"dict": PART}),
+    Case("the dictionary as a source is kept", B, ["-j", "-q", "5", "-D", "dict", "m.txt", "dict"],
+         files=with_bin({"m.txt": PART, "dict": DICT}), expect_files={"m.txt": ABSENT, "dict": DICT},
+         check=all_of(decodes_to("m.txt.br", PART, "-D", "dict"), decodes_to("dict.br", DICT, "-D", "dict"))),
     # an output written by this run is never opened again
     Case("second input to the same output", B, ["-f", "-j", "-o", "out", "a", "b"],
          files=with_bin({"a": T, "b": b"bee\n"}), status=1,
