@@ -33,6 +33,10 @@ RunState::~RunState() {
 }
 
 int64_t file_length(const char *path) {
+  // A pipe has no length, and opening it here besides the open for reading
+  // could drop what its writer sent in between.
+  plat::FileStat st;
+  if (plat::statPath(path, &st) == 0 && st.kind == plat::FileKind::fifo) return -1;
   FILE *f = fopen(path, "rb");
   if (!f) return -1;
   int64_t length = -1;

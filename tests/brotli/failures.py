@@ -5,7 +5,7 @@ import os
 import stat
 
 from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt
-from _brotli import B, text, noise, stored_stream, with_bin, decodes_to, all_of
+from _brotli import B, text, noise, stored_stream, with_bin, decodes_to, all_of, run_own
 
 T = text(200000)
 BR = stored_stream(T)
@@ -33,6 +33,36 @@ def fifo_untouched(path, seconds):
         if not stat.S_ISFIFO(st.st_mode):
             return "%s is no longer a fifo" % path
         return "%s got the input's times" % path if int(st.st_mtime) == seconds else None
+    return check
+
+
+# Writes "payload N" to the fifo each time it can be opened for a reader,
+# closing it after each; a reader that opens the fifo twice loses the first.
+PIPE_WRITER = b"""import os, signal, time
+signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+n, end = 0, time.time() + 10
+while n < 3 and time.time() < end:
+    try:
+        fd = os.open("fifo", os.O_WRONLY | os.O_NONBLOCK)
+    except OSError:
+        time.sleep(0.001)
+        continue
+    n += 1
+    try:
+        os.write(fd, b"payload %d\\n" % n)
+    except OSError:
+        pass
+    os.close(fd)
+"""
+
+
+def decodes_from(path, start):
+    """A check: the stream at `path` decodes to data that begins with `start`."""
+    def check(tmp):
+        r = run_own(tmp, "-d", "-c", path)
+        if r.returncode != 0 or not r.stdout.startswith(start):
+            return "%s decodes to %r, status %d" % (path, r.stdout[:40], r.returncode)
+        return None
     return check
 
 
@@ -158,6 +188,10 @@ CASES = [
          check=fifo_untouched("fifo", 1000000000)),
     Case("squash does not delete a fifo", B, ["-f", "-s", "-o", "fifo", "n.bin"], files={"n.bin": noise(1000)},
          setup=["mkfifo fifo", "(timeout 20 cat fifo > /dev/null 2>&1 &)"], check=fifo_untouched("fifo", 0)),
+
+    Case("a fifo input is opened once", B, ["-o", "out", "fifo"], files=with_bin({"writer.py": PIPE_WRITER}),
+         setup=["mkfifo fifo", "(python3 writer.py > /dev/null 2>&1 &)"], timeout=30,
+         check=decodes_from("out", b"payload 1\n")),
 
     # an output that is the input is refused before it is created
     Case("output named as the input", B, ["-f", "-j", "-o", "a.txt", "a.txt"], files=A, status=1,
