@@ -22,8 +22,9 @@ extern "C" void on_interrupt(int sig) {
 }
 
 void catch_interrupts() {
-  signal(SIGINT, on_interrupt);
-  signal(SIGTERM, on_interrupt);
+  // A signal the caller ignores (a background job, nohup) stays ignored.
+  for (int sig : {SIGINT, SIGTERM})
+    if (signal(sig, on_interrupt) == SIG_IGN) signal(sig, SIG_IGN);
 }
 
 RunState::~RunState() {
@@ -32,6 +33,10 @@ RunState::~RunState() {
 }
 
 int64_t file_length(const char *path) {
+  // A pipe has no length, and opening it here besides the open for reading
+  // could drop what its writer sent in between.
+  plat::FileStat st;
+  if (plat::statPath(path, &st) == 0 && st.kind == plat::FileKind::fifo) return -1;
   FILE *f = fopen(path, "rb");
   if (!f) return -1;
   int64_t length = -1;
@@ -101,8 +106,8 @@ bool next_input(RunState *r, const ToolSettings *s) {
 }
 
 // Whether `existing` may not be replaced: it is the open input, the
-// dictionary, or an output this run already wrote.  Only regular files hold
-// data worth this care.
+// dictionary, or a named output this run already wrote.  Only regular files
+// hold data worth this care.
 static bool must_keep(const RunState *r, const plat::FileStat &existing) {
   if (existing.kind != plat::FileKind::regular) return false;
   if (plat::sameFile(existing, r->input_identity) || plat::sameFile(existing, r->dictionary_identity)) return true;
@@ -115,7 +120,8 @@ static bool open_output(RunState *r, const ToolSettings *s) {
   const char *path = r->output_path;
   plat::FileStat existing;
   int fd = -1;
-  if (plat::statPath(path, &existing) == 0 && must_keep(r, existing)) {
+  if (plat::statPath(path, &existing) == 0 &&
+      (must_keep(r, existing) || plat::sameFile(existing, r->stdout_identity))) {
     errno = EEXIST;
   } else {
     unsigned flags = plat::openWrite | plat::openCreate | (s->force ? plat::openTruncate : plat::openExclusive);
@@ -161,12 +167,15 @@ bool open_streams(RunState *r, const ToolSettings *s) {
   if (plat::statStream(r->input, &r->input_identity) != 0) r->input_identity = plat::FileStat{};
   if (s->test_only) return true;
   if (!r->output_path) {
-    // Standard output appending to the input would feed on itself.
+    // Standard output that is the input would feed on itself; one that is
+    // the dictionary or a named output of this run would overwrite it.
     plat::FileStat out;
-    if (plat::statStream(stdout, &out) == 0 && out.kind == plat::FileKind::regular &&
-        plat::sameFile(out, r->input_identity)) {
-      say(s, "failed to open output file [%s]: %s\n", display_name(nullptr), strerror(EEXIST));
-      return false;
+    if (plat::statStream(stdout, &out) == 0 && out.kind == plat::FileKind::regular) {
+      if (must_keep(r, out)) {
+        say(s, "failed to open output file [%s]: %s\n", display_name(nullptr), strerror(EEXIST));
+        return false;
+      }
+      r->stdout_identity = out;
     }
     r->output = stdout;
     plat::setBinaryMode(stdout);
@@ -186,10 +195,11 @@ static void copy_times(const char *from, const char *to) {
 static bool close_output(RunState *r, const ToolSettings *s, bool remove_output) {
   bool ok = true;
   if (r->output == stdout) {
-    // Flushed here so that a write error fails this input before its
-    // source may be removed.
-    if (fflush(stdout) != 0 && !remove_output) {
-      say(s, "failed to write output [%s]: %s\n", display_name(nullptr), strerror(errno));
+    // Standard output may take a later input, so its close is a flush, done
+    // here so that a write error fails this input before its source may be
+    // removed.
+    if (fflush(stdout) != 0) {
+      say(s, "fclose failed [%s]: %s\n", display_name(nullptr), strerror(errno));
       ok = false;
     }
   } else {
@@ -216,8 +226,10 @@ bool close_streams(RunState *r, const ToolSettings *s, bool remove_input, bool r
     }
     r->input = nullptr;
   }
-  // A source goes only once its output is complete.
-  if (remove_input && ok && r->input_path) plat::removeFile(r->input_path);
+  // A source goes only once its output is complete, and never when it is
+  // the dictionary, which the outputs of this run need to be read again.
+  if (remove_input && ok && r->input_path && !plat::sameFile(r->input_identity, r->dictionary_identity))
+    plat::removeFile(r->input_path);
   r->output_created = false;
   r->output_regular = false;
   return ok;

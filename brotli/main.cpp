@@ -42,8 +42,12 @@ int main(int argc, char **argv) {
       status = 1;
       break;
   }
-  // Whatever went to standard output must have arrived.
-  if (fclose(stdout) != 0 && status == 0) {
+  // Whatever went to standard output must have arrived.  Once the flush
+  // succeeded nothing is pending, so a close that only finds no descriptor
+  // (standard output closed by the caller, never written) is no failure.
+  bool written = fflush(stdout) == 0 && !ferror(stdout);
+  if (written && fclose(stdout) != 0 && errno != EBADF) written = false;
+  if (!written && status == 0) {
     say(&s, "failed to write output [%s]: %s\n", display_name(nullptr), strerror(errno));
     status = 1;
   }

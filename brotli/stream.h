@@ -60,6 +60,7 @@ struct RunState {
   plat::FileStat input_identity;
   plat::FileStat dictionary_identity;
   std::vector<plat::FileStat> written;  // regular outputs of this run
+  plat::FileStat stdout_identity;       // standard output, once written to as a regular file
   size_t available_in = 0;
   const uint8_t *next_in = nullptr;
   size_t available_out = 0;

@@ -5,7 +5,7 @@ import os
 import stat
 
 from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt
-from _brotli import B, text, noise, stored_stream, with_bin, decodes_to
+from _brotli import B, text, noise, stored_stream, with_bin, decodes_to, all_of, run_own
 
 T = text(200000)
 BR = stored_stream(T)
@@ -33,6 +33,36 @@ def fifo_untouched(path, seconds):
         if not stat.S_ISFIFO(st.st_mode):
             return "%s is no longer a fifo" % path
         return "%s got the input's times" % path if int(st.st_mtime) == seconds else None
+    return check
+
+
+# Writes "payload N" to the fifo each time it can be opened for a reader,
+# closing it after each; a reader that opens the fifo twice loses the first.
+PIPE_WRITER = b"""import os, signal, time
+signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+n, end = 0, time.time() + 10
+while n < 3 and time.time() < end:
+    try:
+        fd = os.open("fifo", os.O_WRONLY | os.O_NONBLOCK)
+    except OSError:
+        time.sleep(0.001)
+        continue
+    n += 1
+    try:
+        os.write(fd, b"payload %d\\n" % n)
+    except OSError:
+        pass
+    os.close(fd)
+"""
+
+
+def decodes_from(path, start):
+    """A check: the stream at `path` decodes to data that begins with `start`."""
+    def check(tmp):
+        r = run_own(tmp, "-d", "-c", path)
+        if r.returncode != 0 or not r.stdout.startswith(start):
+            return "%s decodes to %r, status %d" % (path, r.stdout[:40], r.returncode)
+        return None
     return check
 
 
@@ -109,6 +139,12 @@ CASES = [
     Case("output in a read-only folder", B, ["-j", "ro/a.txt"], files={"ro/a.txt": T}, readonly=["ro"],
          status=1, stderr="failed to open output file [ro/a.txt.br]: Permission denied\n",
          expect_files={"ro/a.txt": T, "ro/a.txt.br": ABSENT}),
+    Case("input without read permission", B, ["-j", "-o", "out", "ro/a.txt"], files={"ro/a.txt": T},
+         setup=["chmod 000 ro/a.txt"], readonly=["ro"], status=1,
+         stderr="failed to open input file [ro/a.txt]: Permission denied\n", expect_files={"out": ABSENT}),
+    # the source stays where it cannot be removed; its output is whole
+    Case("source in a read-only folder", B, ["-j", "-o", "out", "ro/a.txt"], files=with_bin({"ro/a.txt": T}),
+         readonly=["ro"], expect_files={"ro/a.txt": T}, check=decodes_to("out", T)),
     Case("input that cannot be read", B, ["d"], setup=["mkdir d"], status=1,
          stderr="failed to read input [d]: Is a directory\n", expect_files={"d.br": ABSENT}),
     Case("full standard output", B, ["-c", "a.txt"], files=A, stdout_to="/dev/full", status=1,
@@ -118,10 +154,25 @@ CASES = [
          expect_files={"a.txt": T}),
     Case("short output lost at the flush keeps the source", B, ["-d", "-c", "-j", "s.br"],
          files={"s.br": stored_stream(b"tiny\n")}, stdout_to="/dev/full", status=1,
-         stderr="failed to write output [con]: %s\n" % FULL, expect_files={"s.br": stored_stream(b"tiny\n")}),
+         stderr="fclose failed [con]: %s\n" % FULL, expect_files={"s.br": stored_stream(b"tiny\n")}),
+    Case("short compressed output lost at the flush", B, ["-c", "t.txt"], files={"t.txt": b"tiny\n"},
+         stdout_to="/dev/full", status=1, stderr="fclose failed [con]: %s\n" % FULL),
     Case("full decompression output", B, ["-d", "-c", "--rm", "long.br"], files={"long.br": LONG_BR},
          stdout_to="/dev/full", status=1, stderr="failed to write output [con]: %s\n" % FULL,
          expect_files={"long.br": LONG_BR}),
+    # writes beyond the file-size limit fail (the signal ignored): a regular output goes
+    Case("failed regular output is removed", "/bin/sh",
+         ["-c", "ulimit -f 8; trap '' XFSZ; exec {bin}/brotli -j -q 0 n.bin"], files={"n.bin": NOISE[:1 << 20]},
+         status=1, stderr="failed to write output [n.bin.br]: File too large\n",
+         expect_files={"n.bin": NOISE[:1 << 20], "n.bin.br": ABSENT}),
+    Case("regular output lost at the close is removed", "/bin/sh",
+         ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/brotli -j t.txt"], files={"t.txt": b"tiny\n"},
+         status=1, stderr="fclose failed [t.txt.br]: File too large\n",
+         expect_files={"t.txt": b"tiny\n", "t.txt.br": ABSENT}),
+    Case("failed regular output of a decompression is removed", "/bin/sh",
+         ["-c", "ulimit -f 8; trap '' XFSZ; exec {bin}/brotli -d -j long.br"], files={"long.br": LONG_BR},
+         status=1, stderr="failed to write output [long]: File too large\n",
+         expect_files={"long.br": LONG_BR, "long": ABSENT}),
     # a device is never deleted, even when writing to it failed
     Case("failed device output is not deleted", B, ["-f", "-j", "-o", "full", "a.txt"], files={"a.txt": b"tiny\n"},
          setup=["ln -s /dev/full full"], status=1, stderr="fclose failed [full]: %s\n" % FULL,
@@ -138,6 +189,10 @@ CASES = [
     Case("squash does not delete a fifo", B, ["-f", "-s", "-o", "fifo", "n.bin"], files={"n.bin": noise(1000)},
          setup=["mkfifo fifo", "(timeout 20 cat fifo > /dev/null 2>&1 &)"], check=fifo_untouched("fifo", 0)),
 
+    Case("a fifo input is opened once", B, ["-o", "out", "fifo"], files=with_bin({"writer.py": PIPE_WRITER}),
+         setup=["mkfifo fifo", "(python3 writer.py > /dev/null 2>&1 &)"], timeout=30,
+         check=decodes_from("out", b"payload 1\n")),
+
     # an output that is the input is refused before it is created
     Case("output named as the input", B, ["-f", "-j", "-o", "a.txt", "a.txt"], files=A, status=1,
          stderr="failed to open output file [a.txt]: File exists\n", expect_files={"a.txt": T}),
@@ -149,8 +204,20 @@ CASES = [
          expect_files={"a.txt": T}),
     Case("standard output is the input", B, ["-c", "-j", "a.txt"], files=A, stdout_to="a.txt", status=1,
          stderr="failed to open output file [con]: File exists\n", expect_files={"a.txt": EXISTS}),
+    # standard output written by this run is one of its outputs too
+    Case("named output that standard output already took", B, ["-f", "-", "a"], files=with_bin({"a": T}),
+         stdin=b"from stdin\n", stdout_to="a.br", status=1,
+         stderr="failed to open output file [a.br]: File exists\n", check=decodes_to("a.br", b"from stdin\n")),
+    Case("standard output that a named output already took", B, ["-f", "a", "-"], files=with_bin({"a": T}),
+         stdin=b"from stdin\n", stdout_to="a.br", status=1,
+         stderr="failed to open output file [con]: File exists\n", check=decodes_to("a.br", T)),
+    Case("standard output may take several inputs", B, ["-", "-"], files=with_bin(), stdin=b"in\n",
+         stdout_to="two.br", check=decodes_to("two.br", b"in\n", "-K")),
     Case("output is the dictionary", B, ["-f", "-D", "dict", "-o", "dict", "a.txt"], files={"a.txt": T, "dict": PART},
          status=1, stderr="failed to open output file [dict]: File exists\n", expect_files={"dict": PART}),
+    Case("the dictionary as a source is kept", B, ["-j", "-q", "5", "-D", "dict", "m.txt", "dict"],
+         files=with_bin({"m.txt": PART, "dict": DICT}), expect_files={"m.txt": ABSENT, "dict": DICT},
+         check=all_of(decodes_to("m.txt.br", PART, "-D", "dict"), decodes_to("dict.br", DICT, "-D", "dict"))),
     # an output written by this run is never opened again
     Case("second input to the same output", B, ["-f", "-j", "-o", "out", "a", "b"],
          files=with_bin({"a": T, "b": b"bee\n"}), status=1,
@@ -169,9 +236,19 @@ CASES = [
     Case("termination removes the partial output", B, ["-q", "5", "-o", "out", "n.bin"], files={"n.bin": NOISE},
          interrupt=Interrupt(1, watch="out", signal=15), status=-15,
          expect_files={"out": ABSENT, "n.bin": NOISE}),
+    Case("an ignored interrupt stays ignored", "/bin/sh", ["-c", "trap '' INT; exec {bin}/brotli -q 5 -o out n.bin"],
+         files=with_bin({"n.bin": NOISE}), interrupt=Interrupt(1, watch="out"), check=decodes_to("out", NOISE)),
 
     Case("a device may take several inputs", B, ["-f", "-o", "null", "a", "b"], files={"a": T, "b": b"bee\n"},
          setup=["ln -s /dev/null null"], check=is_link("null")),
+
+    # a closed standard output fails only what would be written to it
+    Case("closed standard output is no failure when unused", B, ["-d", "-c", "a.txt.br"], files=A,
+         setup=["{bin}/brotli a.txt >&- 2>err; echo $? >status", "{bin}/brotli -t a.txt.br >&- 2>>err; echo $? >>status"],
+         stdout=T, expect_files={"status": "0\n0\n", "err": ""}),
+    Case("closed standard output fails the version", B, ["-V"], setup=["{bin}/brotli -V >&- 2>err; echo $? >status"],
+         stdout="brotli 1.2.1\n",
+         expect_files={"status": "1\n", "err": "failed to write output [con]: Bad file descriptor\n"}),
 
     # terminals
     Case("compressed data is not written to a terminal", B, [], stdin=TTY,
