@@ -35,6 +35,14 @@ CASES = [
     Q("truncated gzip input", ["t.xml.gz"], setup=["head -c 30 full.gz > t.xml.gz"],
       files={"full.gz": gzip.compress((DECL + "<r>" + "<a>x</a>" * 200 + "</r>\n").encode())},
       stderr=Match(LIB), status=4),
+    # the document is whole, but the stream ends before its length and check
+    Q("gzip input without its trailer", ["t.xml.gz"], setup=["head -c -8 a.xml.gz > t.xml.gz"],
+      files={"a.xml.gz": gzip.compress(THREE.encode())}, stderr=Match(LIB), status=4),
+    Q("gzip standard input without its trailer", ["-"], stdin=gzip.compress(THREE.encode())[:-8],
+      stderr=Match(LIB), status=4),
+    Q("gzip input with its trailer cut short, streamed", ["--stream", "t.xml.gz"],
+      setup=["head -c -3 a.xml.gz > t.xml.gz"], files={"a.xml.gz": gzip.compress(THREE.encode())},
+      stderr=Match(LIB + "t.xml.gz : failed to parse\n"), status=1),
 
     Q("the next file is still processed", ["gone.xml", "a.xml"], files=A, stdout=THREE,
       stderr="Can't open gone.xml\n", status=4),
