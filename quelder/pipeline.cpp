@@ -311,7 +311,10 @@ xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int options) {
   if (s->appOptions & LINT_COMPRESS) {
     gzFile h = openGzOutput(path);
     if (h == nullptr) return nullptr;
-    return xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
+    xmlSaveCtxt *save = xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
+    // the handle is the library's only once a save context holds it
+    if (save == nullptr) gzclose(h);
+    return save;
   }
   if (path != nullptr) return xmlSaveToFilename(path, s->outputEncoding, options);
   return xmlSaveToFd(1, s->outputEncoding, options);
