@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -386,11 +387,25 @@ Pass runPass(std::vector<const char *> args, const std::string &file, const std:
   xmlCtxtSetResourceLoader(ctxt, lintResourceLoader, s);
   s->parserContext = ctxt;
   remove(out.c_str());
+  // results meant for standard output go to out as well
+  int savedStdout = -1;
+  if (s->outputFile == nullptr) {
+    fflush(stdout);
+    savedStdout = dup(1);
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    close(fd);
+  }
   requests = 0;
   refused = false;
   xmlMemSetup(xmlMemFree, failingMalloc, failingRealloc, failingStrdup);
   processDocument(s, file.c_str());
   xmlMemSetup(xmlMemFree, xmlMemMalloc, xmlMemRealloc, xmlMemoryStrdup);
+  if (savedStdout >= 0) {
+    fflush(stdout);
+    dup2(savedStdout, 1);
+    close(savedStdout);
+  }
   xmlFreeParserCtxt(ctxt);
   if (s->xsdSchema != nullptr) xmlSchemaFree(s->xsdSchema);
   xmlResetLastError();  // the library's copy of the last message is no leak
@@ -432,6 +447,8 @@ TEST(QuelderPipeline, EveryRefusedAllocation) {
       {{"--postvalid", "--schema", xsd.c_str(), "-o", out.c_str()}, valid},
       {{"--dtdvalid", dtd.c_str(), "-o", out.c_str()}, valid},
       {{"--xinclude", "-o", out.c_str()}, inc},
+      {{"--xpath", "//a | //r/@*"}, valid},
+      {{"--xpath", "string(//a)"}, valid},
   };
   for (const auto &row : rows) {
     std::string label;
@@ -451,6 +468,15 @@ TEST(QuelderPipeline, EveryRefusedAllocation) {
       EXPECT_EQ(xmlMemUsed(), used) << at;
       EXPECT_EQ(openDescriptors(), fds) << at;
       EXPECT_EQ(readAll(out + ".0.tmp"), "(absent)") << at;
+      if (row.args[0] == std::string("--xpath")) {
+        // results go out as they are made: a failure may cut them short, but
+        // is never taken for a write error
+        EXPECT_NE(pass.status, 6) << at;
+        if (pass.status == 0) {
+          EXPECT_EQ(pass.output, whole.output) << at;
+        }
+        continue;
+      }
       bool soft = pass.status == 1 && row.file == inc;
       if (pass.status == 0 || (!soft && pass.output != "(absent)")) {
         EXPECT_EQ(pass.output, whole.output) << at;
