@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
   plat::setBinaryMode(stdout);
   plat::setBinaryMode(stderr);
   Settings s;
-  initSettings(&s, argv[0]);
+  initSettings(&s, argc > 0 ? argv[0] : nullptr);
   if (argc < 2) {
     printUsage(&s);
     return finish(statusUsage);

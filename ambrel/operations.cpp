@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "ambrel.h"
 #include "fs.h"
@@ -15,16 +17,16 @@ namespace ambrel {
 namespace {
 
 struct CatalogFree {
-  void operator()(xmlCatalog *c) const { xmlFreeCatalog(c); }
+  void operator()(xmlCatalogPtr c) const { xmlFreeCatalog(c); }
 };
-using CatalogPtr = std::unique_ptr<xmlCatalog, CatalogFree>;
+using CatalogPtr = std::unique_ptr<std::remove_pointer_t<xmlCatalogPtr>, CatalogFree>;
 
 struct DocFree {
   void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
 };
 
 void dumpDefault(void *, FILE *out) { xmlCatalogDump(out); }
-void dumpOne(void *catalog, FILE *out) { xmlACatalogDump(static_cast<xmlCatalog *>(catalog), out); }
+void dumpOne(void *catalog, FILE *out) { xmlACatalogDump(static_cast<xmlCatalogPtr>(catalog), out); }
 
 void reportNotOverwritten(const char *path) {
   fprintf(stderr, "could not load %s as a catalog, not overwriting it\n", path);
@@ -44,7 +46,7 @@ bool parsesAsXmlCatalog(const char *path) {
 
 // Writes a catalog to path, or deletes path when the catalog is empty.
 // Returns 0, or -1 after reporting the failure.
-int saveOrDelete(const char *path, xmlCatalog *catalog) {
+int saveOrDelete(const char *path, xmlCatalogPtr catalog) {
   if (xmlCatalogIsEmpty(catalog) != 1) return saveCatalog(path, dumpOne, catalog);
   plat::FileStat st;
   if (plat::statLink(path, &st) != 0) return 0;
@@ -53,11 +55,22 @@ int saveOrDelete(const char *path, xmlCatalog *catalog) {
   return -1;
 }
 
+// True when a file with content loaded as an SGML catalog without a single
+// entry.  The library's SGML reader passes over the words it does not know,
+// so that any text file loads; one without an entry is taken for what it
+// most likely is, something else than a catalog.  Devices read as empty.
+bool lacksEntries(const char *path, xmlCatalogPtr catalog) {
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || st.kind != plat::FileKind::regular || st.size == 0) return false;
+  return xmlCatalogIsEmpty(catalog) == 1;
+}
+
 // Loads an SGML catalog to edit it.  Returns -1 (after reporting it) when a
-// file with content does not load and is about to be saved over.
+// file with content does not load as a catalog and is about to be saved
+// over.
 int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
   catalog->reset(xmlLoadSGMLSuperCatalog(path));
-  if (*catalog || !s->noout || !holdsData(path)) return 0;
+  if (!s->noout || (*catalog ? !lacksEntries(path, catalog->get()) : !holdsData(path))) return 0;
   reportNotOverwritten(path);
   return -1;
 }
@@ -65,22 +78,43 @@ int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
 // Saves an edited SGML catalog, then the super catalog when the edit changed
 // it.  After a failure nothing more is saved in this run: the later edits
 // are printed instead.
-void saveSgml(Settings *s, const char *file, xmlCatalog *catalog, xmlCatalog *super) {
+void saveSgml(Settings *s, const char *file, xmlCatalogPtr catalog, xmlCatalogPtr super) {
   if (saveOrDelete(file, catalog) == 0 && (!super || saveOrDelete(plat::sgmlSuperCatalog, super) == 0))
     return;
   s->status = statusSave;
   s->noout = 0;
 }
 
+// Splits a path into its directory, with its last separator ("." when it
+// has none), and its last component.
+void splitPath(const char *path, std::string *dir, std::string *base) {
+  const char *last = nullptr;
+  for (const char *p = path; *p; p++)
+    if (plat::isPathSeparator(*p)) last = p;
+  *dir = last ? std::string(path, last + 1) : std::string(".");
+  *base = last ? last + 1 : path;
+}
+
+// True when two paths, neither of which exists yet, name the same file.
+bool sameNewFile(const char *a, const char *b) {
+  std::string dirA, baseA, dirB, baseB;
+  splitPath(a, &dirA, &baseA);
+  splitPath(b, &dirB, &baseB);
+  plat::FileStat da, db;
+  if (baseA != baseB || plat::statPath(dirA.c_str(), &da) != 0 || plat::statPath(dirB.c_str(), &db) != 0)
+    return false;
+  return plat::sameFile(da, db);
+}
+
 // True when the edited catalog is to be listed in the super catalog: not
-// when it is the super catalog itself, which would then be edited twice
-// and the second save would undo the first.
+// when it is the super catalog itself, under any name, which would then be
+// edited twice and the second save would undo the first.
 bool updatesSuper(const Settings *s, const char *file) {
   if (s->noSuperUpdate) return false;
   plat::FileStat a, b;
   bool hasA = plat::statPath(file, &a) == 0, hasB = plat::statPath(plat::sgmlSuperCatalog, &b) == 0;
   if (hasA || hasB) return !plat::sameFile(a, b);
-  return strcmp(file, plat::sgmlSuperCatalog) != 0;
+  return strcmp(file, plat::sgmlSuperCatalog) != 0 && !sameNewFile(file, plat::sgmlSuperCatalog);
 }
 
 void sgmlAdd(Settings *s, const char *file, const char *entry) {
@@ -104,6 +138,11 @@ void sgmlAdd(Settings *s, const char *file, const char *entry) {
   saveSgml(s, file, catalog.get(), super.get());
 }
 
+void reportRemoveFailed(Settings *s, const char *path) {
+  fprintf(stderr, "Failed to remove entry from %s\n", path);
+  s->status = statusUsage;
+}
+
 // A removal that fails changes no file: neither the catalog nor the super
 // catalog is written, and the catalog is deleted only when this removal
 // emptied it.
@@ -111,8 +150,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
   CatalogPtr catalog(xmlLoadSGMLSuperCatalog(file));
   if (!catalog || xmlACatalogRemove(catalog.get(), X(entry)) < 0) {
-    fprintf(stderr, "Failed to remove entry from %s\n", file);
-    s->status = statusUsage;
+    reportRemoveFailed(s, file);
     if (catalog && !s->noout) xmlACatalogDump(catalog.get(), stdout);
     return;
   }
@@ -124,8 +162,7 @@ void sgmlDel(Settings *s, const char *file, const char *entry) {
   if (updatesSuper(s, file) && xmlCatalogIsEmpty(catalog.get()) == 1) {
     super.reset(xmlLoadSGMLSuperCatalog(superPath));
     if (!super || xmlACatalogRemove(super.get(), X(file)) < 0) {
-      fprintf(stderr, "Failed to remove entry from %s\n", superPath);
-      s->status = statusUsage;
+      reportRemoveFailed(s, superPath);
       super.reset();
     }
   }
@@ -173,13 +210,17 @@ void loadCatalogWord(Settings *s, const char *word) {
     return;
   }
   s->catalogFile = word;
-  if (xmlLoadCatalog(word) < 0) {
-    if (holdsData(word))
-      s->catalogUnreadable = 1;
-    else if (s->create)
-      xmlCatalogAdd(X("catalog"), X(word), nullptr);
+  if (s->create && !holdsData(word)) {
+    // A new catalog, also in place of an empty file: the library would read
+    // that as an empty SGML catalog, which takes no XML entries.
+    xmlCatalogAdd(X("catalog"), X(word), nullptr);
+  } else if (xmlLoadCatalog(word) < 0) {
+    if (holdsData(word)) s->catalogUnreadable = 1;
   } else if (catalogIsSgml(word)) {
     s->catalogSgml = 1;
+    // the entries as written in the file, without loading the catalogs it names
+    CatalogPtr entries(xmlLoadSGMLSuperCatalog(word));
+    if (!entries || lacksEntries(word, entries.get())) s->catalogUnreadable = 1;
   } else if (!parsesAsXmlCatalog(word)) {
     s->catalogUnreadable = 1;
   }

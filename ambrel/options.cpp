@@ -12,26 +12,31 @@ namespace {
 
 enum class OptionId { verbose, noout, shell, sgml, create, convert, noSuperUpdate, add, del };
 
+// The dashes a word may carry: every option takes one or two, the short
+// form of --verbose only one.
+enum class OptionMatch { oneOrTwoDashes, oneDash };
+
 // A flag changes a setting; an edit takes values and is applied later.
 enum class OptionKind { flag, edit };
 
 struct OptionRow {
-  const char *name;  // without its one or two leading dashes
+  const char *name;  // without its leading dashes
+  OptionMatch match;
   OptionKind kind;
   OptionId id;
 };
 
 constexpr OptionRow kOptions[] = {
-    {"verbose",         OptionKind::flag, OptionId::verbose},
-    {"v",               OptionKind::flag, OptionId::verbose},
-    {"noout",           OptionKind::flag, OptionId::noout},
-    {"shell",           OptionKind::flag, OptionId::shell},
-    {"sgml",            OptionKind::flag, OptionId::sgml},
-    {"create",          OptionKind::flag, OptionId::create},
-    {"convert",         OptionKind::flag, OptionId::convert},
-    {"no-super-update", OptionKind::flag, OptionId::noSuperUpdate},
-    {"add",             OptionKind::edit, OptionId::add},
-    {"del",             OptionKind::edit, OptionId::del},
+    {"verbose",         OptionMatch::oneOrTwoDashes, OptionKind::flag, OptionId::verbose},
+    {"v",               OptionMatch::oneDash,        OptionKind::flag, OptionId::verbose},
+    {"noout",           OptionMatch::oneOrTwoDashes, OptionKind::flag, OptionId::noout},
+    {"shell",           OptionMatch::oneOrTwoDashes, OptionKind::flag, OptionId::shell},
+    {"sgml",            OptionMatch::oneOrTwoDashes, OptionKind::flag, OptionId::sgml},
+    {"create",          OptionMatch::oneOrTwoDashes, OptionKind::flag, OptionId::create},
+    {"convert",         OptionMatch::oneOrTwoDashes, OptionKind::flag, OptionId::convert},
+    {"no-super-update", OptionMatch::oneOrTwoDashes, OptionKind::flag, OptionId::noSuperUpdate},
+    {"add",             OptionMatch::oneOrTwoDashes, OptionKind::edit, OptionId::add},
+    {"del",             OptionMatch::oneOrTwoDashes, OptionKind::edit, OptionId::del},
 };
 
 constexpr const char *kUsageLines[] = {
@@ -53,9 +58,10 @@ constexpr const char *kUsageLines[] = {
 // The option row of a word given with one dash or two, or none.
 const OptionRow *findOption(const char *word) {
   if (word[0] != '-') return nullptr;
-  const char *name = word[1] == '-' ? word + 2 : word + 1;
+  bool twoDashes = word[1] == '-';
+  const char *name = twoDashes ? word + 2 : word + 1;
   for (const OptionRow &row : kOptions)
-    if (strcmp(row.name, name) == 0) return &row;
+    if (strcmp(row.name, name) == 0 && (!twoDashes || row.match == OptionMatch::oneOrTwoDashes)) return &row;
   return nullptr;
 }
 
@@ -116,8 +122,10 @@ ScanCode walkEdits(Settings *s, int argc, char **argv, bool apply) {
     if (word[1] == 0) break;
     const OptionRow *row = findOption(word);
     if (!row || row->kind != OptionKind::edit) continue;
-    ScanCode code = checkValues(row->id, s->sgml != 0, argc, i);
-    if (code != scanOk) return code;
+    // The catalog file scan has checked the edits before the catalog file
+    // with its own texts; a value missing after it is a missing argument,
+    // for --del as well.
+    if (checkValues(row->id, s->sgml != 0, argc, i) != scanOk) return scanMissingValues;
     if (apply) {
       if (row->id == OptionId::add)
         addEdit(s, argv + i + 1);
@@ -135,7 +143,8 @@ void initSettings(Settings *s, const char *programName) {
   *s = Settings{};
   s->catalogFile = nullptr;
   s->status = statusOk;
-  s->programName = programName;
+  // a process may be started without argv[0]
+  s->programName = programName ? programName : "ambrel";
 }
 
 void printUsage(const Settings *s) {

@@ -90,6 +90,15 @@ int writeDump(FILE *f, const char *path, DumpFn dump, void *catalog) {
   return 0;
 }
 
+// True when the existing file at path may be opened for writing; opening it
+// without truncation leaves it as it is.
+bool isWritable(const char *path) {
+  int fd = plat::openFile(path, plat::openWrite, 0);
+  if (fd < 0) return false;
+  plat::closeFd(fd);
+  return true;
+}
+
 }  // namespace
 
 int saveCatalog(const char *path, DumpFn dump, void *catalog) {
@@ -100,6 +109,9 @@ int saveCatalog(const char *path, DumpFn dump, void *catalog) {
   // Through a link the file it names is replaced, the link stays.
   std::string target = path;
   if (exists && plat::resolvePath(path, &target) != 0) target = path;
+  // A file that may not be written is not replaced either, although its
+  // directory would allow it.
+  if (exists && !isWritable(target.c_str())) return writeDump(nullptr, path, dump, catalog);
 
   TempFile temp;
   if (writeDump(temp.create(target), path, dump, catalog) != 0) return -1;

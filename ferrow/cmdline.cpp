@@ -92,14 +92,21 @@ void handle_flag(Settings *s, Opt id) {
   }
 }
 
-void handle_text(Settings *s, Opt id, const char *value) {
+// Returns false when the value is refused as missing.
+bool handle_text(Settings *s, Opt id, const char *value) {
   switch (id) {
     case Opt::e: s->encoding = value; break;
-    case Opt::d: s->output_dir = value; break;
+    case Opt::d:
+      // an empty name (say, an unset variable) would put the outputs at the
+      // root of the file system
+      if (*value == '\0') return false;
+      s->output_dir = value;
+      break;
     case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::w: case Opt::r: case Opt::g:
     case Opt::k: case Opt::c: case Opt::m: case Opt::t: case Opt::N: case Opt::a: case Opt::b:
     case Opt::q: case Opt::h: case Opt::v: break;
   }
+  return true;
 }
 
 // Returns the message of a bad value, or none.
@@ -221,7 +228,9 @@ ParseCode parse_command_line(Settings *s, int argc, char **argv, const char **me
       }
       const char *bad = nullptr;
       switch (row->kind) {
-        case ArgKind::text: handle_text(s, row->id, value); break;
+        case ArgKind::text:
+          if (!handle_text(s, row->id, value)) return ParseCode::usage_error;
+          break;
         case ArgKind::count: bad = handle_count(s, row->id, value); break;
         case ArgKind::factor: bad = handle_factor(s, row->id, value); break;
         case ArgKind::none: case ArgKind::info: break;

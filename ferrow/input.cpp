@@ -103,12 +103,19 @@ int parse_stream(XML_Parser parser, const char *name, int read_size) {
   }
   Input in(fd, name != nullptr);
   for (;;) {
-    void *buf = XML_GetBuffer(parser, read_size);
+    int want = read_size;
+    void *buf = XML_GetBuffer(parser, want);
+    // The buffer also holds the unparsed end of the previous block and some
+    // context; near the parser's limit a smaller read still fits.
+    while (!buf && want > 1 && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+      want /= 2;
+      buf = XML_GetBuffer(parser, want);
+    }
     if (!buf) {
       fprintf(stderr, "%s: out of memory\n", name ? name : "ferrow");
       return 0;
     }
-    int64_t n = plat::readFd(fd, buf, static_cast<size_t>(read_size));
+    int64_t n = plat::readFd(fd, buf, static_cast<size_t>(want));
     if (n < 0) {
       print_system_error(shown, errno);
       return 0;

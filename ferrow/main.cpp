@@ -152,7 +152,8 @@ int check_input(const Settings *s, Guard *g, const char *word) {
     if (out.regular) g->written.insert(out.id);
     return EXIT_OK;
   }
-  if (out.regular) plat::removeFile(out.path);
+  // say so when a partial output has to stay behind
+  if (out.regular && plat::removeFile(out.path) != 0) print_system_error(out.path, errno);
   return closed ? EXIT_NOT_WELL_FORMED : EXIT_OUTPUT;
 }
 

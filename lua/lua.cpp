@@ -279,10 +279,23 @@ static int interpreter_main(lua_State *L) {
 // Standard output is flushed and checked last: a lost write never gives 0.
 static int finish_stdout(const char *program_name, int status) {
   if (fflush(stdout) != 0 || ferror(stdout)) {
-    fprintf(stderr, "%s: cannot write stdout: %s\n", program_name, strerror(errno));
+    char msg[256];
+    snprintf(msg, sizeof msg, "cannot write stdout: %s", strerror(errno));
+    print_message(program_name, msg);  // no name inside the interactive loop
     return 1;
   }
   return status;
+}
+
+// A script may end the process itself (os.exit), past the check in main; the
+// check then runs as the process exits.  Null once main has checked.
+static const lua_settings *exiting_settings = nullptr;
+
+static void check_stdout_at_exit() {
+  const lua_settings *s = exiting_settings;
+  if (s == nullptr) return;
+  exiting_settings = nullptr;
+  if (finish_stdout(s->program_name, 0) != 0) _Exit(1);
 }
 
 int main(int argc, char **argv) {
@@ -293,6 +306,8 @@ int main(int argc, char **argv) {
   }
   lua_settings settings;
   set_defaults(&settings);
+  exiting_settings = &settings;
+  atexit(check_stdout_at_exit);
   lua_gc(L, LUA_GCSTOP);
   lua_pushlightuserdata(L, &settings);
   lua_pushcclosure(L, interpreter_main, 1);
@@ -302,5 +317,6 @@ int main(int argc, char **argv) {
   bool result = lua_toboolean(L, -1);
   report_status(&settings, L, status);
   lua_close(L);
+  exiting_settings = nullptr;
   return finish_stdout(settings.program_name, result && status == LUA_OK ? 0 : 1);
 }

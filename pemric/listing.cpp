@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -368,16 +369,57 @@ void list_tables(const lister &l) {
   }
 }
 
-}  // namespace
-
-void list_function(const event_table *events, const Proto *p, bool full) {
+// Lists one prototype: header, instructions and, when full, its tables.
+void list_one(const event_table *events, const Proto *p, bool full) {
   lister l{events, p, {}};
   get_proto_info(p, &l.info);
   list_header(l);
   list_code(l);
   if (full) list_tables(l);
-  for (int i = 0; i < l.info.nested_count; i++) {
-    const Proto *nested = get_nested(p, i);
-    if (nested) list_function(events, nested, full);
+}
+
+// A function of the tree being walked, and the next of its nested functions.
+struct level {
+  const Proto *p;
+  int next;
+  int count;
+};
+
+}  // namespace
+
+// The tree is walked with a stack of its own, not by recursion: a precompiled
+// chunk may nest functions far deeper than the compiler does.  The stack is a
+// fixed array for every tree the compiler can write (it nests fewer than 200
+// levels) and moves to the heap only for deeper ones.
+bool list_function(const event_table *events, const Proto *p, bool full) {
+  level fixed[256];
+  level *stack = fixed;
+  int capacity = 256;
+  int depth = 0;
+  proto_info info;
+  list_one(events, p, full);
+  get_proto_info(p, &info);
+  stack[depth++] = level{p, 0, info.nested_count};
+  while (depth > 0) {
+    level *top = &stack[depth - 1];
+    if (top->next == top->count) {
+      depth--;
+      continue;
+    }
+    const Proto *nested = get_nested(top->p, top->next++);
+    if (nested == nullptr) continue;
+    if (depth == capacity) {
+      level *grown = static_cast<level *>(malloc(2 * sizeof(level) * capacity));
+      if (grown == nullptr) break;
+      memcpy(grown, stack, sizeof(level) * capacity);
+      if (stack != fixed) free(stack);
+      stack = grown;
+      capacity *= 2;
+    }
+    list_one(events, nested, full);
+    get_proto_info(nested, &info);
+    stack[depth++] = level{nested, 0, info.nested_count};
   }
+  if (stack != fixed) free(stack);
+  return depth == 0;
 }

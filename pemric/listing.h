@@ -4,5 +4,5 @@
 
 // Lists the prototype (header, instructions, and with `full` its constants,
 // locals and upvalues), then its nested prototypes depth first, on standard
-// output.
-void list_function(const event_table *events, const Proto *p, bool full);
+// output.  Returns false when the memory for a very deep tree ran out.
+bool list_function(const event_table *events, const Proto *p, bool full);

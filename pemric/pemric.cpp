@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console.h"
 #include "fs.h"
@@ -119,19 +120,83 @@ static Proto *merge_chunks(pemric_settings *s, lua_State *L, char **inputs, int 
   return main;
 }
 
+// An output that is also one of the inputs (pemric -s -o f.chunk f.chunk) is
+// written to a file beside it, which takes its place only once whole: a
+// failed write then never loses the input.
+struct replacement {
+  char target[4096];  // the output, its links resolved
+  char temp[4096 + 16];
+};
+
+// Whether the output is an existing regular file that is also an input.
+static bool output_is_input(const pemric_settings *s, char **inputs, int n, plat::FileStat *st) {
+  if (plat::statPath(s->output_name, st) != 0 || st->kind != plat::FileKind::regular) return false;
+  // a renamed file would leave its other names with the old contents
+  if (st->links > 1) return false;
+  for (int i = 0; i < n; i++) {
+    plat::FileStat in;
+    bool named = strcmp(inputs[i], "-") != 0;
+    if ((named ? plat::statPath(inputs[i], &in) : plat::statStream(stdin, &in)) != 0 || !plat::sameFile(in, *st))
+      continue;
+    // a file that may not be written is not replaced either (opening it
+    // below then fails as for any other output)
+    int fd = plat::openFile(s->output_name, plat::openWrite, 0);
+    if (fd < 0) return false;
+    plat::closeFd(fd);
+    return true;
+  }
+  return false;
+}
+
+// Creates the file beside the output, with the output's permissions and
+// owner.  Returns its stream, or null when it cannot be made (the output is
+// then written in place).
+static FILE *open_replacement(replacement *r, const char *output, const plat::FileStat &st) {
+  std::string resolved;
+  if (plat::resolvePath(output, &resolved) != 0 || resolved.size() >= sizeof r->target) return nullptr;
+  memcpy(r->target, resolved.c_str(), resolved.size() + 1);
+  for (int i = 0; i < 100; i++) {
+    snprintf(r->temp, sizeof r->temp, "%s.%d.tmp", r->target, i);
+    int fd = plat::openFile(r->temp, plat::openWrite | plat::openCreate | plat::openExclusive, st.mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    plat::setMode(r->temp, st.mode);
+    plat::copyOwner(r->temp, st);
+    FILE *f = plat::streamFromFd(fd, "wb");
+    if (f == nullptr) {
+      plat::closeFd(fd);
+      plat::removeFile(r->temp);
+    }
+    return f;
+  }
+  return nullptr;
+}
+
 // Writes the chunk to the output, which is opened only now: a failed input
-// leaves an existing file untouched, and a failed write leaves no file (only
-// a regular file is removed: never a device, a pipe or a terminal).
-static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f) {
+// leaves an existing file untouched, and a failed write leaves no partial
+// file (only a regular file is removed: never a device, a pipe or a
+// terminal; an input rewritten in place stays as it was).
+static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f, char **inputs, int n) {
   FILE *out = stdout;
-  bool removable = false;
+  const char *removable = nullptr;  // what a failure removes
+  replacement r;
+  bool replacing = false;
   if (s->output_name == nullptr) {
     plat::setBinaryMode(stdout);
   } else {
-    out = fopen(s->output_name, "wb");
-    if (out == nullptr) fail_output(s, "open", errno);
     plat::FileStat st;
-    removable = plat::statStream(out, &st) == 0 && st.kind == plat::FileKind::regular;
+    if (output_is_input(s, inputs, n, &st)) {
+      out = open_replacement(&r, s->output_name, st);
+      replacing = out != nullptr;
+      removable = r.temp;
+    }
+    if (!replacing) {
+      out = fopen(s->output_name, "wb");
+      if (out == nullptr) fail_output(s, "open", errno);
+      removable = plat::statStream(out, &st) == 0 && st.kind == plat::FileKind::regular ? s->output_name : nullptr;
+    }
   }
   errno = 0;
   chunk_output gathered;
@@ -142,14 +207,19 @@ static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f) {
   if (fflush(out) != 0 || ferror(out)) {
     int error = errno;
     fclose(out);
-    if (removable) plat::removeFile(s->output_name);
+    if (removable) plat::removeFile(removable);
     fail_output(s, "write", error);
   }
   if (out == stdout) s->stdout_closed = true;
   if (fclose(out) != 0) {
     int error = errno;
-    if (removable) plat::removeFile(s->output_name);
+    if (removable) plat::removeFile(removable);
     fail_output(s, "close", error);
+  }
+  if (replacing && plat::replaceFile(r.temp, r.target) != 0) {
+    int error = errno;
+    plat::removeFile(r.temp);
+    fail_output(s, "write", error);
   }
 }
 
@@ -169,10 +239,10 @@ static int compile_main(lua_State *L) {
   }
   const Proto *f = merge_chunks(s, L, inputs, n);
   if (s->listing_level != 0) {
-    list_function(s->event_names, f, s->listing_level > 1);
+    if (!list_function(s->event_names, f, s->listing_level > 1)) fail(s, "not enough memory");
     if (fflush(stdout) != 0 || ferror(stdout)) fail_stream(s, "write", stdout_name, errno);
   }
-  if (s->dump_enabled) write_chunk(s, L, f);
+  if (s->dump_enabled) write_chunk(s, L, f, inputs, n);
   return 0;
 }
 

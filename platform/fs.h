@@ -106,4 +106,15 @@ int64_t readFd(int fd, void *buf, size_t n);
 // Sets the size of an open regular file.  Returns 0, or -1 with errno set.
 int truncateFd(int fd, uint64_t size);
 
+// True when writes to the descriptor always go to the end of the file
+// (opened for appending), so seeking forward cannot leave a hole.
+bool isAppendMode(int fd);
+
+// Removes a file even when it is marked read-only.  POSIX needs nothing
+// more than the plain removal (the directory's permissions decide, and the
+// file's mode is left alone); Windows clears the read-only attribute of the
+// path itself first and restores it when the removal fails.  Returns 0, or
+// -1 with errno set.
+int removeFileEvenReadOnly(const char *path);
+
 }  // namespace plat

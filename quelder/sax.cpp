@@ -19,11 +19,11 @@ namespace {
 // The user data of every callback is the run state.
 bool silent(void *ctx) { return static_cast<LintState *>(ctx)->noOutput != 0; }
 
-const char *orNull(const xmlChar *text) {
+// A text for "%s"; an absent one, which a parser recovering from errors can
+// pass, is shown as "(null)".
+const char *str(const xmlChar *text) {
   return text ? reinterpret_cast<const char *>(text) : "(null)";
 }
-
-const char *str(const xmlChar *text) { return reinterpret_cast<const char *>(text); }
 
 int isStandaloneTrace(void *ctx) {
   if (!silent(ctx)) printf("SAX.isStandalone()\n");
@@ -92,8 +92,8 @@ xmlEntityPtr getParameterEntityTrace(void *ctx, const xmlChar *name) {
 void entityDeclTrace(void *ctx, const xmlChar *name, int type, const xmlChar *publicId,
                      const xmlChar *systemId, xmlChar *content) {
   if (!silent(ctx))
-    printf("SAX.entityDecl(%s, %d, %s, %s, %s)\n", orNull(name), type, orNull(publicId),
-           orNull(systemId), orNull(content));
+    printf("SAX.entityDecl(%s, %d, %s, %s, %s)\n", str(name), type, str(publicId),
+           str(systemId), str(content));
 }
 
 // The parser hands the enumeration over to this callback, which frees it.
@@ -116,14 +116,14 @@ void elementDeclTrace(void *ctx, const xmlChar *name, int type, xmlElementConten
 void notationDeclTrace(void *ctx, const xmlChar *name, const xmlChar *publicId,
                        const xmlChar *systemId) {
   if (!silent(ctx))
-    printf("SAX.notationDecl(%s, %s, %s)\n", orNull(name), orNull(publicId), orNull(systemId));
+    printf("SAX.notationDecl(%s, %s, %s)\n", str(name), str(publicId), str(systemId));
 }
 
 void unparsedEntityDeclTrace(void *ctx, const xmlChar *name, const xmlChar *publicId,
                              const xmlChar *systemId, const xmlChar *notationName) {
   if (!silent(ctx))
-    printf("SAX.unparsedEntityDecl(%s, %s, %s, %s)\n", orNull(name), orNull(publicId),
-           orNull(systemId), orNull(notationName));
+    printf("SAX.unparsedEntityDecl(%s, %s, %s, %s)\n", str(name), str(publicId),
+           str(systemId), str(notationName));
 }
 
 void setDocumentLocatorTrace(void *ctx, xmlSAXLocatorPtr) {
@@ -380,4 +380,17 @@ void saxPass(LintState *state, const char *fileName) {
   xmlDocPtr doc = (state->appOptions & LINT_HTML) ? readHtmlDocument(state, fileName)
                                                   : readXmlDocument(state, fileName);
   if (doc) xmlFreeDoc(doc);
+  // Errors in the document only reach the trace, but a parse the library
+  // gave up for want of memory did not trace the whole file, and a file it
+  // could not read was not traced at all.
+  const xmlError *err = xmlCtxtGetLastError(state->parserContext);
+  if (!err) return;
+  if (err->code == XML_ERR_NO_MEMORY) {
+    state->exitStatus = 9;
+  } else if (err->domain == XML_FROM_IO && (state->appOptions & LINT_HTML) &&
+             !(state->appOptions & LINT_PUSH)) {
+    // the library opens this one itself, so its failure is only known here
+    fprintf(state->errorStream, "Can't open %s\n", fileName);
+    state->exitStatus = 4;
+  }
 }

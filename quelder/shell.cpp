@@ -4,10 +4,8 @@
 // output.
 #include "shell.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <string>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
@@ -21,7 +19,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include "fs.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -455,63 +453,25 @@ void relaxngCommand(ShellContext *shell, const char *arg) {
   xmlRelaxNGFree(schema);
 }
 
-// A file written whole: through a temporary file beside the target, renamed
-// over it only once complete, so a failed write (a full disk) leaves the old
-// file as it was. The target itself is written when that cannot keep what
-// the user has: "-" (standard output), a link, a device, a file with several
-// names, or a directory that takes no new file.
-class WholeFile {
- public:
-  explicit WholeFile(const char *target) : target_(target) {
-    plat::FileStat st;
-    bool existed = plat::statLink(target, &st) == 0;
-    if (!strcmp(target, "-") || (existed && (st.kind != plat::FileKind::regular || st.links > 1)))
-      return;
-    for (int n = 0; n < 100 && temp_.empty(); n++) {
-      std::string name = std::string(target) + "." + std::to_string(n) + ".tmp";
-      int fd = plat::openFile(name.c_str(), plat::openWrite | plat::openCreate | plat::openExclusive,
-                              existed ? st.mode : 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        return;
-      }
-      plat::closeFd(fd);
-      temp_ = name;
-      if (existed) {
-        plat::setMode(name.c_str(), st.mode);
-        plat::copyOwner(name.c_str(), st);
-      }
-    }
-  }
-  ~WholeFile() {
-    if (!temp_.empty()) plat::removeFile(temp_.c_str());
-  }
-  WholeFile(const WholeFile &) = delete;
-  WholeFile &operator=(const WholeFile &) = delete;
+// Whether the library's file saver opens the name as it stands. It reads
+// "%XX" as an escape and a "file:" name as a URI: the file it writes is then
+// not the one named, and a temporary file named beside the target would not
+// be the one it writes either.
+bool savedAsNamed(const char *target) {
+  return !strchr(target, '%') && xmlStrncasecmp(xstr(target), xstr("file:"), 5) != 0;
+}
 
-  // The path to write to.
-  const char *path() const { return temp_.empty() ? target_ : temp_.c_str(); }
+// Writes a document with the library's file saver. Returns its result.
+int saveFile(xmlDocPtr doc, const char *path) {
+  return doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(path, doc) : xmlSaveFile(path, doc);
+}
 
-  // Puts a complete file in place of the target. Returns 0, or -1.
-  int commit() {
-    if (temp_.empty()) return 0;
-    if (plat::replaceFile(temp_.c_str(), target_) != 0) return -1;
-    temp_.clear();
-    return 0;
-  }
-
- private:
-  const char *target_;
-  std::string temp_;
-};
-
-// Writes a document with the library's file saver, as a whole file.
-// Returns 0, or -1 when it failed.
+// Writes a document as a whole file where the name allows. Returns 0, or -1
+// when it failed.
 int saveWhole(xmlDocPtr doc, const char *target) {
+  if (!savedAsNamed(target)) return saveFile(doc, target) < 0 ? -1 : 0;
   WholeFile file(target);
-  int r = doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(file.path(), doc)
-                                              : xmlSaveFile(file.path(), doc);
-  if (r < 0) return -1;
+  if (saveFile(doc, file.path()) < 0) return -1;
   return file.commit();
 }
 
@@ -594,8 +554,11 @@ void setnsCommand(ShellContext *shell, const char *arg) {
     char *end = strchr(uri, ' ');
     char *next = end ? end + 1 : uri + strlen(uri);
     if (end) *end = 0;
-    // An empty URI removes the prefix's binding.
-    if (xmlXPathRegisterNs(shell->xpathContext, xstr(item), *uri ? xstr(uri) : nullptr) != 0) {
+    // An empty URI removes the prefix's binding; one that has none is
+    // already as asked.
+    bool unbound = !*uri && *item && !xmlXPathNsLookup(shell->xpathContext, xstr(item));
+    if (!unbound &&
+        xmlXPathRegisterNs(shell->xpathContext, xstr(item), *uri ? xstr(uri) : nullptr) != 0) {
       fprintf(out, "Error: unable to register NS with prefix=\"%s\" and href=\"%s\"\n", item, uri);
       return;
     }
@@ -728,18 +691,33 @@ void showPrompt(ShellContext *shell) {
   fflush(stdout);
 }
 
-enum class LineRead { Ok, TooLong, End };
+enum class LineRead { Ok, TooLong, WithNul, End };
 
-// Reads one line of at most LINE_SIZE - 1 characters, the line end included
-// or not. A longer line is read to its end and discarded.
+// Reads one line of at most LINE_SIZE - 1 characters into buf, without its
+// line end ("\n" or "\r\n"); the last line may have none. A longer line, or
+// one holding a NUL byte (which would end its text early unseen), is read to
+// its end and refused.
 LineRead readLine(char *buf) {
-  if (!fgets(buf, LINE_SIZE, stdin)) return LineRead::End;
-  size_t len = strlen(buf);
-  if (len < LINE_SIZE - 1 || buf[len - 1] == '\n') return LineRead::Ok;
-  int c = getchar();
-  if (c == EOF || c == '\n') return LineRead::Ok;
-  while (c != EOF && c != '\n') c = getchar();
-  return LineRead::TooLong;
+  int n = 0;
+  bool any = false, tooLong = false, nul = false;
+  for (int c; (c = getchar()) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = getchar();
+      if (next == '\n') break;
+      if (next != EOF) ungetc(next, stdin);
+    }
+    if (c == 0) nul = true;
+    if (n < LINE_SIZE - 1)
+      buf[n++] = static_cast<char>(c);
+    else
+      tooLong = true;
+  }
+  buf[n] = 0;
+  if (!any) return LineRead::End;
+  if (tooLong) return LineRead::TooLong;
+  return nul ? LineRead::WithNul : LineRead::Ok;
 }
 
 // Splits a line into its command word and argument and runs it. Returns 1
@@ -796,6 +774,10 @@ void runShell(xmlDocPtr doc, const char *fileName, FILE *output) {
     if (got == LineRead::End) break;
     if (got == LineRead::TooLong) {
       fprintf(shell->output, "Line longer than %d characters: command ignored\n", LINE_SIZE - 1);
+      continue;
+    }
+    if (got == LineRead::WithNul) {
+      fprintf(shell->output, "Line with a NUL character: command ignored\n");
       continue;
     }
     char *line = reinterpret_cast<char *>(xmlStrdup(xstr(buf)));

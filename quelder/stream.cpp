@@ -64,14 +64,16 @@ void setReaderValidation(LintState *state, xmlTextReaderPtr reader) {
   }
 }
 
-// The validity verdicts of a finished stream.
-void reportStreamValidity(LintState *state, xmlTextReaderPtr reader, const char *fileName) {
+// The validity verdicts of a finished stream. A stream that ended in a parse
+// error was never validated whole, so it cannot be said to validate.
+void reportStreamValidity(LintState *state, xmlTextReaderPtr reader, const char *fileName,
+                          bool parsed) {
   if ((state->parseOptions & XML_PARSE_DTDVALID) && xmlTextReaderIsValid(reader) != 1) {
     fprintf(state->errorStream, "Document %s does not validate\n", fileName);
     state->exitStatus = 3;
   }
   if (state->relaxngFile || state->schemaFile) {
-    if (xmlTextReaderIsValid(reader) != 1) {
+    if (!parsed || xmlTextReaderIsValid(reader) != 1) {
       fprintf(state->errorStream, "%s fails to validate\n", fileName);
       state->exitStatus = 3;
     } else if (!(state->appOptions & LINT_QUIET)) {
@@ -103,8 +105,10 @@ void streamFile(LintState *state, const char *fileName) {
   xmlTextReaderPtr reader = xmlReaderForIO(gzReadCallback, gzCloseCallback, input, fileName,
                                            nullptr, state->parseOptions);
   if (!reader) {
+    // The reader's constructor does not always record its allocation
+    // failures, but the memory limit knows of them.
     const xmlError *err = xmlGetLastError();
-    if (err && err->code == XML_ERR_NO_MEMORY) {
+    if ((err && err->code == XML_ERR_NO_MEMORY) || (state->maxMemory && memoryLimitExceeded())) {
       state->exitStatus = 9;
     } else {
       fprintf(state->errorStream, "Unable to open %s\n", fileName);
@@ -125,7 +129,7 @@ void streamFile(LintState *state, const char *fileName) {
     else
       timerReport(state, "Parsing");
   }
-  reportStreamValidity(state, reader, fileName);
+  reportStreamValidity(state, reader, fileName, ret == 0);
   xmlFreeTextReader(reader);
   if (ret != 0) {
     fprintf(state->errorStream, "%s : failed to parse\n", fileName);

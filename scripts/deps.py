@@ -144,16 +144,26 @@ class Apt:
 
 # Members to extract, as patterns on the path below the top folder.  Nothing
 # else of the tarball (programs, manuals, test suites) is written to disk.
-XML_NOT_LIB = {"xmllint.c", "xmlcatalog.c", "shell.c", "lintmain.c", "runtest.c", "runsuite.c",
-               "runxmlconf.c", "testapi.c", "testdso.c", "testModule.c", "testcatalog.c",
-               "testchar.c", "testdict.c", "testlimits.c", "testparser.c", "testrecurse.c"}
+# The library's own modules, by name: every other file of these tarballs stays packed.
+XML_LIB = {"buf", "c14n", "catalog", "chvalid", "debugXML", "dict", "encoding", "entities", "error",
+           "globals", "hash", "HTMLparser", "HTMLtree", "list", "nanohttp", "parser", "parserInternals",
+           "pattern", "relaxng", "SAX2", "schematron", "threads", "tree", "uri", "valid", "xinclude",
+           "xlink", "xmlIO", "xmlmemory", "xmlmodule", "xmlreader", "xmlregexp", "xmlsave",
+           "xmlschemas", "xmlschemastypes", "xmlstring", "xmlunicode", "xmlwriter", "xpath",
+           "xpointer", "libxml", "timsort"}
+LUA_LIB = {"lapi", "lauxlib", "lbaselib", "lcode", "lcorolib", "lctype", "ldblib", "ldebug", "ldo",
+           "ldump", "lfunc", "lgc", "linit", "liolib", "llex", "lmathlib", "lmem", "loadlib",
+           "lobject", "lopcodes", "loslib", "lparser", "lstate", "lstring", "lstrlib", "ltable",
+           "ltablib", "ltm", "lundump", "lutf8lib", "lvm", "lzio"}
 EXTRACT = {
     "zstd": lambda p: re.match(r"lib/(common|compress|decompress|dictBuilder)/[^/]+\.[chS]$", p)
                        or p in ("lib/zstd.h", "lib/zdict.h", "lib/zstd_errors.h", "LICENSE"),
     "brotli": lambda p: re.match(r"c/(common|dec|enc|include/brotli)/[^/]+\.[ch]$", p) or p == "LICENSE",
     "expat": lambda p: re.match(r"expat/lib/[^/]+\.[ch]$", p) or p == "expat/COPYING",
-    "lua": lambda p: (re.match(r"src/[^/]+\.(c|h|hpp)$", p) and p not in ("src/lua.c", "src/luac.c")),
-    "libxml2": lambda p: (re.match(r"[^/]+\.[ch]$", p) and p not in XML_NOT_LIB)
+    "lua": lambda p: re.match(r"src/[^/]+\.(h|hpp)$", p)
+                      or (re.match(r"src/[^/]+\.c$", p) and p[4:-2] in LUA_LIB),
+    "libxml2": lambda p: (re.match(r"[^/]+\.h$", p)
+                          or (re.match(r"[^/]+\.c$", p) and p[:-2] in XML_LIB))
                           or re.match(r"include/(libxml|private)/[^/]+\.(h|in)$", p)
                           or re.match(r"codegen/[^/]+\.inc$", p)
                           or p in ("CMakeLists.txt", "config.h.cmake.in", "VERSION", "Copyright",

@@ -50,7 +50,7 @@ def main():
     pemric, lua, speed = (os.path.join(a.bin, n) for n in ("pemric", "lua", "lua-speed"))
     src = make_source(os.path.join(a.work, "lua", "source.lua"), 7 * 1000 * 1000)
     size = os.path.getsize(src)
-    out = os.path.join(a.work, "lua", "source.luac")
+    out = os.path.join(a.work, "lua", "source.chunk")
 
     lib = benchlib.library_speed([speed, "load", src])
     t, peak = benchlib.run_tool([pemric, "-p", src], repeat=5)

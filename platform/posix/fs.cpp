@@ -160,4 +160,11 @@ int64_t readFd(int fd, void *buf, size_t n) {
 
 int truncateFd(int fd, uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)); }
 
+bool isAppendMode(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_APPEND) != 0;
+}
+
+int removeFileEvenReadOnly(const char *path) { return unlink(path); }
+
 }  // namespace plat

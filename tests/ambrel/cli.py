@@ -32,6 +32,7 @@ CASES = [
     Case("no arguments print the usage", A, [], env=ENV, stdout=U, status=1),
     refused("unknown option", ["--frobnicate", "cat.xml"], "Unknown option --frobnicate\n"),
     refused("three dashes are no option form", ["---noout", "cat.xml"], "Unknown option ---noout\n"),
+    refused("the short verbose form takes one dash only", ["--v", "cat.xml"], "Unknown option --v\n"),
     # every edit must carry all its values, wherever it stands
     refused("add without its third value", ["--add", "system", "http://a"], MISSING),
     refused("add without values", ["--noout", "--add"], MISSING),
@@ -41,9 +42,13 @@ CASES = [
             MISSING, files=FILES, expect_files=FILES),
     refused("del without a value", ["--del"], NO_ENTRY),
     refused("sgml del without its entry", ["--sgml", "--del", "f.cat"], NO_ENTRY),
+    # past the catalog file a missing value is a missing argument, for --del too
     refused("del after the catalog file checked before any edit",
             ["--noout", "--del", "http://example.org/a.dtd", "cat.xml", "--del"],
-            NO_ENTRY, files=FILES, expect_files=FILES),
+            MISSING, files=FILES, expect_files=FILES),
+    refused("sgml del after the catalog file checked before any edit",
+            ["--sgml", "--noout", "--del", "f.cat", "e", "cat.xml", "--del", "f.cat"],
+            MISSING, files=FILES, expect_files=FILES),
 
     q("system identifier found", ["cat.xml", "http://example.org/a.dtd"], "file:///local/a.dtd\n"),
     q("formal public identifier with blanks is looked up as public",

@@ -3,7 +3,7 @@ losing or half-writing a catalog."""
 import os
 import stat
 
-from harness import Case, Contains
+from harness import Case, Contains, Match
 from _common import ENV, NS, catalog
 
 A = "ambrel"
@@ -51,9 +51,16 @@ NOT_CATALOGS = [
     ("catalog element outside the catalog namespace", "<catalog xmlns=\"urn:other\"/>\n"),
 ]
 
+NOTES = "Hello, these are my notes.\nKeep them.\n"
+
 CASES = [
     e("create a catalog with its first entry", ["--noout", "--create"] + ADD1 + ["new.xml"],
       files={}, expect_files={"new.xml": catalog(S1)}),
+    # an empty file (one made by mktemp, say) holds no catalog to keep; the
+    # library's only word on it is that it found no document
+    e("create in place of an empty file", ["--noout", "--create"] + ADD1 + ["empty.xml"],
+      files={"empty.xml": ""}, stderr=Match(r"(empty\.xml:1: parser error : Document is empty\n\n\^\n)*"),
+      expect_files={"empty.xml": catalog(S1)}),
     e("add to an existing catalog and save it", ["--noout"] + ADD1 + ["cat.xml"],
       expect_files={"cat.xml": catalog(SX, S1)}),
     e("add without noout prints the catalog and keeps the file", ADD1 + ["cat.xml"],
@@ -93,6 +100,18 @@ CASES = [
       files={"d/cat.xml": BASE}, readonly=["d"],
       stderr="could not open d/cat.xml for saving\n", status=2,
       expect_files={"d/cat.xml": BASE}, check=only_entries("d", "cat.xml")),
+    # the empty read-only directory only makes the run unprivileged
+    e("read-only catalog in a writable directory is not replaced", ["--noout"] + ADD1 + ["cat.xml"],
+      setup=["chmod 444 cat.xml", "mkdir ro"], readonly=["ro"],
+      stderr="could not open cat.xml for saving\n", status=2,
+      expect_files={"cat.xml": BASE}, check=only_entries(".", "cat.xml", "ro")),
+    # writes beyond the file-size limit fail (the signal ignored): the
+    # original stays and the temporary file goes
+    Case("failed write keeps the catalog and leaves no temporary file", "/bin/sh",
+         ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/ambrel --noout --add system "
+                "http://example.org/1.dtd file:///local/1.dtd cat.xml"],
+         env=ENV, files={"cat.xml": BASE}, stderr="could not save cat.xml: File too large\n", status=2,
+         expect_files={"cat.xml": BASE}, check=only_entries(".", "cat.xml")),
     e("saving keeps the permissions", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 640 cat.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=mode_is("cat.xml", 0o640)),
@@ -103,6 +122,16 @@ CASES = [
       files={}, stderr="could not save /dev/full: No space left on device\n", status=2),
     e("printing onto a full device fails", ADD1 + ["cat.xml"], stdout_to="/dev/full",
       stderr="could not write to standard output\n", status=2, expect_files={"cat.xml": BASE}),
+    # the library reads any text without markup as an SGML catalog
+    e("never overwritten: a text file without catalog entries", ["--noout", "--create"] + ADD1 + ["notes.txt"],
+      files={"notes.txt": NOTES}, stdout="add command failed\n",
+      stderr="could not load notes.txt as a catalog, not overwriting it\n", status=2,
+      expect_files={"notes.txt": NOTES}),
+    # unprivileged (the read-only directory), so that the mode keeps it out
+    e("never overwritten: a catalog that may not be read", ["--noout"] + ADD1 + ["cat.xml"],
+      setup=["chmod 000 cat.xml", "mkdir ro"], readonly=["ro"],
+      stderr="could not load cat.xml as a catalog, not overwriting it\n", status=2,
+      expect_files={"cat.xml": BASE}),
 ] + [
     e("never overwritten: " + what, ["--noout", "--create"] + ADD1 + ["bad.xml"],
       files={"bad.xml": text}, stderr=Contains("could not load bad.xml as a catalog, not overwriting it\n"),

@@ -106,5 +106,8 @@ CASES = [
         ("quiet", ""),
         ("quiet", ""),
         ("system http://quiet", "No entry for SYSTEM http://quiet\n"),
-    ], stderr=Match(r"(?!.*http://quiet).*Resolve sysID http://traced\n.*")),
+        # quiet stopped at 0: one debug traces again
+        ("debug", ""),
+        ("system http://again", "No entry for SYSTEM http://again\n"),
+    ], stderr=Match(r"(?!.*http://quiet).*Resolve sysID http://traced\n.*Resolve sysID http://again\n.*")),
 ]

@@ -68,6 +68,12 @@ TEST(AmbrelOptions, FlagsInBothForms) {
   EXPECT_EQ(p.catalogIndex, 7);
 }
 
+TEST(AmbrelOptions, UsageNameWithoutArgvZero) {
+  ambrel::Settings s;
+  ambrel::initSettings(&s, nullptr);
+  EXPECT_STREQ(s.programName, "ambrel");
+}
+
 TEST(AmbrelOptions, ShellSetsNoout) {
   Parsed p = scan({"--shell", "cat.xml"});
   EXPECT_EQ(p.s.shell, 1);
@@ -88,6 +94,8 @@ TEST(AmbrelOptions, Refusals) {
   EXPECT_EQ(scan({"--sgml", "--del", "f.cat"}).code, ambrel::scanNoEntry);
   // edits after the catalog file are checked too
   EXPECT_EQ(scan({"--del", "x", "cat.xml", "--add", "a", "b"}).code, ambrel::scanMissingValues);
+  EXPECT_EQ(scan({"--del", "x", "cat.xml", "--del"}).code, ambrel::scanMissingValues);
+  EXPECT_EQ(scan({"-", "--del"}).code, ambrel::scanNoEntry);
   // a lone dash ends the edits: what follows is not checked
   EXPECT_EQ(scan({"--del", "x", "cat.xml", "-", "--add"}).code, ambrel::scanOk);
 }

@@ -9,6 +9,8 @@ FILES = {"good.xml": GOOD, "bad.xml": BAD, "empty.xml": ""}
 LONG = "<r>\n" + "<i>%s</i>\n" % ("x" * 100) * 400 + "<i>\n</r>\n"
 LONG_REPORT = "{f}:403:2: mismatched tag\n"
 NO_ELEMENT = "{f}:1:0: no element found\n"
+# only tags: a pipe's reads end inside one, leaving an unparsed rest
+TAGS = "<r>" + '<item attr="%s"/>' % ("x" * 49) * 4000 + "</r>"
 
 
 def rep(text, f):
@@ -32,6 +34,7 @@ CASES = [
     Case("standard input, well-formed", P, [], stdin=GOOD),
     Case("standard input, not well-formed", P, [], stdin=BAD, stdout="STDIN:3:2: mismatched tag\n", status=2),
     Case("standard input over several reads", P, [], stdin=LONG, stdout=rep(LONG_REPORT, "STDIN"), status=2),
+    Case("standard input at the largest -g", P, ["-g", "1073740800"], stdin=TAGS),
     Case("standard input closed", P, [], stdin=CLOSED, stderr="STDIN: Bad file descriptor\n", status=2),
     Case("long file streamed over several reads", P, ["-r", "long.xml"], files={"long.xml": LONG},
          stdout=rep(LONG_REPORT, "long.xml"), status=2),

@@ -29,6 +29,7 @@ CASES = [
     refused("long option other than help and version", ["--keep", "good.xml"], usage()),
     refused("-d as the last word", ["-k", "-d"], usage()),
     refused("-e without its value", ["-k", "-e"], usage()),
+    refused("-d with an empty name", ["-d", "", "good.xml"], usage()),
     refused("-g 0", ["-g", "0", "good.xml"], BAD_G),
     refused("-g above INT_MAX", ["-g", "2147483648", "good.xml"], BAD_G),
     refused("-g with a leading zero", ["-g", "0100", "good.xml"], BAD_G),

@@ -93,6 +93,11 @@ CASES = [
     out("canonical without -n keeps prefixed names", ["-d", "out", "ns.xml"], {"ns.xml": NS},
         {"out/ns.xml": '<r v:a="3" v:z="1" xmlns="u" xmlns:v="v" y="2"><v:c></v:c></r>'}),
     out("-n -c gives a plain copy", ["-n", "-c", "-d", "out", "ns.xml"], {"ns.xml": NS}, {"out/ns.xml": NS}),
+    # an unbound prefix is an error only with namespace processing
+    out("-n -c: the copy turns namespaces off", ["-n", "-c", "-d", "out", "p.xml"], {"p.xml": "<p:a/>"},
+        {"out/p.xml": "<p:a/>"}),
+    out("-c -n: a copy with namespace processing", ["-c", "-n", "-d", "out", "p.xml"], {"p.xml": "<p:a/>"},
+        {"out/p.xml": ABSENT}, stdout="p.xml:1:0: unbound prefix\n", status=2),
     # copy
     out("copy is byte for byte", ["-c", "-d", "out", "doc.xml"], {"doc.xml": DOC}, {"out/doc.xml": DOC}),
     out("copy keeps entity references and the DOCTYPE", ["-c", "-d", "out", "n.xml"], {"n.xml": NOTES},
@@ -138,6 +143,9 @@ CASES = [
         stderr="nodir/bad.xml: No such file or directory\nnodir/g.xml: No such file or directory\n", status=3),
     out("read-only output directory", ["-d", "ro", "g.xml"], {"g.xml": GOOD}, {"ro/g.xml": ABSENT},
         setup=["mkdir ro"], readonly=["ro"], stderr="ro/g.xml: Permission denied\n", status=3),
+    out("failed input, output that cannot be removed", ["-d", "ro", "bad.xml"], {"bad.xml": BAD, "ro/bad.xml": "old"},
+        {"ro/bad.xml": EXISTS, "bad.xml": BAD}, setup=[], readonly=["ro"], stdout="bad.xml:3:2: mismatched tag\n",
+        stderr="ro/bad.xml: Permission denied\n", status=2),
     # writes beyond the file-size limit fail with the signal ignored
     Case("failed write of a regular output: removed", "/bin/sh",
          ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/ferrow -d out g.xml"], files={"g.xml": GOOD}, setup=OUT,

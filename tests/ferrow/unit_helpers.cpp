@@ -92,6 +92,7 @@ TEST(OptionScan, Refusals) {
   } rows[] = {
       {{"-"}, ParseCode::usage_error},          {{"-z"}, ParseCode::usage_error},
       {{"-d"}, ParseCode::usage_error},         {{"--x"}, ParseCode::usage_error},
+      {{"-d", ""}, ParseCode::usage_error},
       {{"-g", "0"}, ParseCode::bad_value},      {{"-g", "00"}, ParseCode::bad_value},
       {{"-g", "1073740801"}, ParseCode::bad_value}, {{"-b", "1x"}, ParseCode::bad_value},
       {{"-a", "0.99"}, ParseCode::bad_value},   {{"-a", ""}, ParseCode::bad_value},

@@ -1,5 +1,5 @@
 # Error objects, the script-argument count, interrupts.
-from harness import Case, Interrupt
+from harness import Case, Interrupt, Match
 from _common import interrupted, traceback
 
 
@@ -52,6 +52,13 @@ CASES = [
     L("interrupt in a script", ["s.lua"], files={"s.lua": "print('go') io.stdout:flush()\nlocal i = 0\n"
                                                           "while true do i = i + 1 end\n"},
       stdout="go\n", interrupt=Interrupt(3), stderr=interrupted(r"s\.lua"),
+      status=1),
+    L("interrupt while LUA_INIT runs", ["-e", "print('not run')"], env={"LUA_INIT": LOOP}, stdout="go\n",
+      interrupt=Interrupt(3), stderr=interrupted("LUA_INIT"), status=1),
+    L("interrupt while -l loads a module", ["-l", "spin", "-e", "print('not run')"], files={"spin.lua": LOOP},
+      stdout="go\n", interrupt=Interrupt(3),
+      stderr=Match(r"lua: (\./spin\.lua:\d+: )?interrupted!\nstack traceback:\n(\t\[C\]: in .*\n)?"
+                   r"\t\./spin\.lua:\d+: in main chunk\n\t\[C\]: in function 'require'\n\t\[C\]: in \?\n"),
       status=1),
     L("a second interrupt before the hook fires ends the process", ["-e", SEARCH], status=-2, timeout=60),
 ]

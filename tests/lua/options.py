@@ -75,4 +75,11 @@ CASES = [
     # a lost write to standard output is a failure
     L("write error on standard output", ["-e", "print('x')"], stdout_to="/dev/full",
       stderr="lua: cannot write stdout: No space left on device\n", status=1),
+    L("os.exit does not hide a lost write", ["-e", "print('x') os.exit(0)"], stdout_to="/dev/full",
+      stderr="lua: cannot write stdout: No space left on device\n", status=1),
+    L("os.exit closing the state does not hide a lost write", ["-e", "print('x') os.exit(true, true)"],
+      stdout_to="/dev/full", stderr="lua: cannot write stdout: No space left on device\n", status=1),
+    L("os.exit in the loop reports a lost write without a name", ["-i"], stdin="os.exit(0)\n",
+      stdout_to="/dev/full", stderr="cannot write stdout: No space left on device\n", status=1),
+    L("os.exit keeps its status when nothing was lost", ["-e", "print('x') os.exit(3)"], stdout="x\n", status=3),
 ]

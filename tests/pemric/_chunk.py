@@ -55,11 +55,17 @@ def constant(v):
     return b"\x04" + string(v)
 
 
-def chunk(main, nupvalues=None):
+def header(nupvalues):
+    """The chunk's header, up to the main function's upvalue count."""
     out = bytearray(b"\x1bLua\x55\x00\x19\x93\r\n\x1a\n")
     out += b"\x04" + struct.pack("<i", -0x5678) + b"\x04" + struct.pack("<I", 0x12345678)
     out += b"\x08" + struct.pack("<q", -0x5678) + b"\x08" + struct.pack("<d", -370.5)
-    out.append(len(main.upvalues) if nupvalues is None else nupvalues)
+    out.append(nupvalues)
+    return out
+
+
+def chunk(main, nupvalues=None):
+    out = header(len(main.upvalues) if nupvalues is None else nupvalues)
     function(out, main)
     return bytes(out)
 
@@ -90,3 +96,17 @@ def function(out, f):
     for name, start, end in f.locals_:
         out += string(name) + varint(start) + varint(end)
     out += varint(len(f.upnames)) + b"".join(string(n) for n in f.upnames)
+
+
+def chain(depth):
+    """A chunk whose main function nests `depth` functions, each inside the
+    one before, each a lone RETURN0 (written without recursion)."""
+    out = header(0)
+    for level in range(depth + 1):
+        line = 0 if level == 0 else 1
+        out += varint(line) + varint(line) + bytes([0, 0, 2]) + varint(1)
+        align(out, 4)
+        out += struct.pack("<I", iABC(71)) + varint(0) + varint(0) + varint(0 if level == depth else 1)
+    for level in reversed(range(depth + 1)):
+        out += string("=d" if level == 0 else None) + varint(1) + bytes([0]) + varint(0) + varint(0) + varint(0)
+    return bytes(out)

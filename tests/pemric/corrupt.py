@@ -2,7 +2,7 @@
 # an instruction and prints "?" for what is out of range; line tables that do
 # not fit the code give no lines.  (Run under the sanitizer build too.)
 from harness import Case
-from _chunk import Fn, chunk, iABC, ivABC, iABx, iAx
+from _chunk import Fn, chain, chunk, iABC, ivABC, iABx, iAx
 from _listing import listing_is
 
 # opcode numbers used here
@@ -31,13 +31,34 @@ BAD_INDICES = Fn([
 ], constants=["k"], upvalues=[(1, 0)], upnames=[None], locals_=[(None, 0, 99)],
    lineinfo=[1, 1, 1])             # shorter than the code
 
+# what the compiler writes only for huge functions: a constant index past
+# Bx in the EXTRAARG that follows, and a global name with no constant index
+RARE = Fn([iABx(LOADKX, 0), iAx(EXTRAARG, 1), iABx(ERRNNIL, 0, 0), iABx(ERRNNIL, 1, 2), iABC(RETURN0)],
+          constants=["a", 2.0], lineinfo=[1, 0, 1, 0, 1])
+
 # absolute line entries that point outside the code, or too few of them
 BAD_LINES = Fn([iABC(RETURN0)] * 3, abslineinfo=[(-5, 10)])
 FEW_ABS = Fn([iABC(RETURN0)] * 300, lineinfo=[-0x80] + [0] * 299, abslineinfo=[(0, 4)])
 
 
+def nested_all(depth):
+    """A check: the listing in out.txt shows the main function, then `depth`
+    nested functions, each one level deeper than the one before."""
+    def check(tmp):
+        with open(tmp + "/out.txt") as f:
+            text = f.read()
+        headers = [line for line in text.split("\n") if line.startswith(("main <", "function <"))]
+        counts = [line for line in text.split("\n") if line.endswith(" constants, 1 function")]
+        if not text.startswith("\nmain <d:0,0> (1 instruction at ") or len(headers) != depth + 1 \
+                or len(counts) != depth or not text.endswith(" 0 functions\n\t1\t[1]\tRETURN0  \t\n"):
+            return "listing of %d nested functions is not whole: %d headers, ends %r" % (
+                depth, len(headers), text[-80:])
+        return None
+    return check
+
+
 def hand(name, fn, expected, args=("-l", "-l", "-p")):
-    return Case(name, "pemric", list(args) + ["x.luac"], argv0="pemric", files={"x.luac": chunk(fn)},
+    return Case(name, "pemric", list(args) + ["x.chunk"], argv0="pemric", files={"x.chunk": chunk(fn)},
                 stdout_to="out.txt", check=listing_is(expected))
 
 
@@ -84,6 +105,15 @@ locals (1) for @1:
 upvalues (1) for @1:
 \t0\t-\t1\t0
 """),
+    hand("LOADKX takes its constant from the EXTRAARG, ERRNNIL 0 has no name", RARE, """
+main <hand:0,0> (5 instructions at @1)
+0+ params, 2 slots, 0 upvalues, 0 locals, 2 constants, 0 functions
+\t1\t[1]\tLOADKX   \t0\t; 2.0
+\t2\t[1]\tEXTRAARG \t1
+\t3\t[2]\tERRNNIL  \t0 0\t; ?
+\t4\t[2]\tERRNNIL  \t1 2\t; 2.0
+\t5\t[3]\tRETURN0  \t
+""", args=["-l", "-p"]),
     hand("absolute lines outside the code", BAD_LINES, """
 main <hand:0,0> (3 instructions at @1)
 0+ params, 2 slots, 0 upvalues, 0 locals, 0 constants, 0 functions
@@ -91,6 +121,10 @@ main <hand:0,0> (3 instructions at @1)
 \t2\t[-]\tRETURN0  \t
 \t3\t[-]\tRETURN0  \t
 """, args=["-l", "-p"]),
-    Case("too few absolute lines for the code", "pemric", ["-l", "-p", "x.luac"], argv0="pemric",
-         files={"x.luac": chunk(FEW_ABS)}, stdout=__import__("harness").Contains("\t300\t[-]\tRETURN0  \t\n")),
+    Case("too few absolute lines for the code", "pemric", ["-l", "-p", "x.chunk"], argv0="pemric",
+         files={"x.chunk": chunk(FEW_ABS)}, stdout=__import__("harness").Contains("\t300\t[-]\tRETURN0  \t\n")),
+    # far deeper than any source can nest, and deeper than the process stack
+    # would allow a recursive listing to go
+    Case("functions nested 30000 deep are all listed", "pemric", ["-l", "-p", "x.chunk"], argv0="pemric",
+         files={"x.chunk": chain(30000)}, stdout_to="out.txt", check=nested_all(30000)),
 ]

@@ -18,6 +18,8 @@ def listed(name, args, expected, **kw):
 CASES = [
     listed("full listing of most opcodes", ["-l", "-l", "-p", "ops.lua"], "ops.listing",
            setup=["cp {here}/ops.lua ."]),
+    listed("immediate comparisons, TESTSET, a nil constant, nested functions in order",
+           ["-l", "-l", "-p", "more.lua"], "more.listing", setup=["cp {here}/more.lua ."]),
     listed("floats, escaped strings, all in all out", ["-l", "-l", "-p", "consts.lua"], "consts.listing",
            setup=["cp {here}/consts.lua ."]),
     listed("-l lists and writes the chunk", ["-l", "one.lua"], """
@@ -41,7 +43,7 @@ main <stdin:0,0> (4 instructions at @1)
 \t3\t[1]\tRETURN   \t0 2 1\t; 1 out
 \t4\t[1]\tRETURN   \t0 1 1\t; 0 out
 """, stdin="return -7", expect_files={"pemric.out": ABSENT}),
-    listed("a stripped chunk has no source, lines, locals or upvalue names", ["-l", "-l", "-p", "s.luac"], """
+    listed("a stripped chunk has no source, lines, locals or upvalue names", ["-l", "-l", "-p", "s.chunk"], """
 main <?:0,0> (4 instructions at @1)
 0+ params, 2 slots, 1 upvalue, 0 locals, 1 constant, 0 functions
 \t1\t[-]\tVARARGPREP\t0
@@ -53,7 +55,7 @@ constants (1) for @1:
 locals (0) for @1:
 upvalues (1) for @1:
 \t0\t-\t1\t0
-""", files={"s.lua": "local y = x\nreturn y\n"}, setup=["{bin}/pemric -s -o s.luac s.lua"]),
+""", files={"s.lua": "local y = x\nreturn y\n"}, setup=["{bin}/pemric -s -o s.chunk s.lua"]),
     listed("merged inputs under a (pemric) main, in command-line order", ["-l", "-p", "a.lua", "b.lua"], """
 main <(pemric):0,0> (6 instructions at @1)
 0+ params, 2 slots, 1 upvalue, 0 locals, 0 constants, 2 functions

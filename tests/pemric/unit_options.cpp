@@ -35,7 +35,7 @@ TEST(PemricScan, Flags) {
 }
 
 TEST(PemricScan, Output) {
-  EXPECT_STREQ(scan({"pemric", "-o", "x.luac", "a"}).settings.output_name, "x.luac");
+  EXPECT_STREQ(scan({"pemric", "-o", "x.chunk", "a"}).settings.output_name, "x.chunk");
   EXPECT_EQ(scan({"pemric", "-o", "-", "a"}).settings.output_name, nullptr);
   for (auto words : {std::vector<const char *>{"pemric", "-o"}, {"pemric", "-o", ""}, {"pemric", "-o", "-x"}}) {
     scanned s = scan(words);

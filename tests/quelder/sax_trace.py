@@ -87,6 +87,9 @@ SAX.endElementNs(r, NULL, NULL)
 SAX.endDocument()
 """
 
+# Needs more than 100,000 bytes at once.
+BIG_ATTRIBUTE = '<a b="' + "x" * 200000 + '"/>'
+
 CASES = [
     q("SAX2 trace of every event kind", ["--sax", "rich.xml"], files={"rich.xml": RICH},
       stdout=PROLOG + SAX2_BODY),
@@ -114,6 +117,12 @@ CASES = [
       stdout="SAX.setDocumentLocator()\nSAX.startDocument()\n"
              "SAX.startElementNs(a, NULL, NULL, 0, 0, 0)\nSAX.startElementNs(b, NULL, NULL, 0, 0, 0)\n"
              "SAX.error: Opening and ending tag mismatch: b line 1 and a\nSAX.endDocument()\n"),
+    # Recovering, the parser passes a missing name on.
+    q("recovered document without a DOCTYPE name", ["--sax", "--recover", "n.xml"],
+      files={"n.xml": "<!DOCTYPE><a/>"},
+      stdout=Match(r"SAX\.setDocumentLocator\(\)\nSAX\.startDocument\(\)\n.*"
+                   r"SAX\.internalSubset\(\(null\), , \)\nSAX\.externalSubset\(\(null\), , \)\n"
+                   r"SAX\.startElementNs\(a, NULL, NULL, 0, 0, 0\)\n.*")),
     # Hostile input: the library's limits reach the trace, the status stays 0.
     q("deep nesting in the trace", ["--sax", "deep.xml"],
       setup=["python3 -c \"print('<a>'*3000+'</a>'*3000)\" > deep.xml"],
@@ -123,11 +132,28 @@ CASES = [
     q("huge attribute in the trace", ["--sax", "big.xml"],
       setup=["python3 -c \"print('<a b=\\\"' + 'x'*10000001 + '\\\"/>')\" > big.xml"],
       stdout=Contains("SAX.error: Resource limit exceeded")),
+    # Running out of memory is no property of the document: it fails the run.
+    q("out of memory in the trace", ["--sax", "--maxmem", "100000", "big.xml"],
+      files={"big.xml": BIG_ATTRIBUTE},
+      stdout="SAX.setDocumentLocator()\nSAX.startDocument()\nSAX.error: libxml2: out of memory\n"
+             "SAX.endDocument()\n",
+      stderr="Maximum memory exceeded (100000 bytes)\n", status=9),
+    q("out of memory with the quiet table", ["--sax", "--noout", "--push", "--maxmem", "100000", "big.xml"],
+      files={"big.xml": BIG_ATTRIBUTE},
+      stderr="Maximum memory exceeded (100000 bytes)\n", status=9),
     q("trace to a full device", ["--sax", "a.xml"], files={"a.xml": "<a/>"},
       stdout_to="/dev/full", stdout=None, stderr=None, status=6),
     q("quiet table prints nothing", ["--sax", "--noout", "rich.xml"], files={"rich.xml": RICH}),
     q("quiet table on a malformed document", ["--sax", "--noout", "bad.xml"],
       files={"bad.xml": "<a><b></a>\n"}),
+    q("missing HTML input", ["--sax", "--html", "none.html", "a.html"], files={"a.html": "<p>"},
+      stdout='SAX.warning: failed to load "none.html": No such file or directory\n'
+             "SAX.setDocumentLocator()\nSAX.startDocument()\nSAX.startElement(html)\n"
+             "SAX.startElement(body)\nSAX.startElement(p)\nSAX.endElement(p)\n"
+             "SAX.endElement(body)\nSAX.endElement(html)\nSAX.endDocument()\n",
+      stderr="Can't open none.html\n", status=4),
+    q("missing HTML input with the quiet table", ["--sax", "--noout", "--html", "none.html"],
+      stderr="Can't open none.html\n", status=4),
     q("missing input", ["--sax", "none.xml", "a.xml"], files={"a.xml": "<a/>"},
       stdout="SAX.setDocumentLocator()\nSAX.startDocument()\n"
              "SAX.startElementNs(a, NULL, NULL, 0, 0, 0)\nSAX.endElementNs(a, NULL, NULL)\n"

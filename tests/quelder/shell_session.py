@@ -4,7 +4,7 @@ line limits) and one session on a terminal for the prompt."""
 import os
 import stat
 
-from harness import TTY, Case, Contains, Match
+from harness import ABSENT, TTY, Case, Contains, Match
 
 ENV = {"XML_CATALOG_FILES": ""}
 
@@ -31,6 +31,10 @@ def kept_in_place(tmp):
         return "d.xml lost its permissions"
     if not os.path.islink(os.path.join(tmp, "link.xml")):
         return "link.xml is no longer a link"
+    return no_temporary_left(tmp)
+
+
+def no_temporary_left(tmp):
     left = [n for n in os.listdir(tmp) if n.endswith(".tmp")]
     return "left behind: %s" % left if left else None
 
@@ -118,10 +122,12 @@ CASES = [
     # Namespace registrations for XPath; an empty URI removes the binding.
     sh("setns, setrootns and removing a prefix",
        "setns x=urn:p y=urn:d\nls /y:r/x:i\nsetns x=\nls /y:r/x:i\nsetns\nsetns x\nsetns a=urn:a  b=urn:b\n"
-       "setrootns\nls /defaultns:r/p:i\nbye\n",
+       "setrootns\nls /defaultns:r/p:i\nsetns x= z=\nsetns =urn:z\nsetns xml=\nbye\n",
        "/ > / > t--        1 \n/ > / > /y:r/x:i: no such node\n/ > setns: prefix=[nsuri] required\n"
        "/ > setns: prefix=[nsuri] required\n/ > setns: prefix=[nsuri] required\n"
-       "/ > / > t--        1 \n/ > ",
+       "/ > / > t--        1 \n/ > "
+       '/ > Error: unable to register NS with prefix="" and href="urn:z"\n'
+       '/ > Error: unable to register NS with prefix="xml" and href=""\n/ > ',
        doc="ns.xml", stderr=Contains("Undefined namespace prefix")),
 
     # set replaces the content of an element or of the document only.
@@ -163,6 +169,12 @@ CASES = [
     sh("write into a read-only directory", "cd a/b[1]\nwrite ro/x.xml\nbye\n", "/ > b > b > ",
        files=dict(FILES, **{"ro/x.xml": "old"}), readonly=["ro"],
        expect_files={"ro/x.xml": '<b id="1">one</b>'}),
+    # The library's saver reads "%41" as "A": the file it writes is the only
+    # one touched, and no temporary file takes the place of the one named.
+    sh("save to a name the library unescapes",
+       "save a%41.xml\nwrite b%41.xml\nbye\n", "/ > / > / > ",
+       files=dict(FILES, **{"b%41.xml": "old"}), check=no_temporary_left,
+       expect_files={"aA.xml": SAVED, "bA.xml": SAVED, "a%41.xml": ABSENT, "b%41.xml": "old"}),
     sh("write and save failures",
        "write no/dir/x.xml\ncd a\nwrite no/dir/y.xml\nsave no/dir/z.xml\nbye\n",
        "/ > Failed to write to no/dir/x.xml\n/ > a > Failed to write to no/dir/y.xml\n"
@@ -181,6 +193,15 @@ CASES = [
        "cd a" + " " * 420 + "\ncd a" + " " * 395 + "\nbye\n",
        "/ > Argument longer than 399 characters: command ignored\n/ > a > "),
     sh("line of exactly the buffer size runs", "pwd" + " " * 496 + "\nbye\n", "/ > /\n/ > "),
+    sh("line of the buffer size ended by CR LF runs", "pwd" + " " * 496 + "\r\ncd a\r\npwd\r\nbye\r\n",
+       "/ > /\n/ > a > /a\na > "),
+    # A NUL byte would end the text early: the file would be "x", and the
+    # rest of a long line would run as a command of its own.
+    sh("line with a NUL byte is refused",
+       b"cd a\nwrite x\0y.xml\ncd b\0" + b" " * 600 + b"/..\npwd\nbye\n",
+       "/ > a > Line with a NUL character: command ignored\n"
+       "a > Line longer than 499 characters: command ignored\na > /a\na > ",
+       expect_files={"x": ABSENT}),
 
     # The shell never changes the status, and the document is not written.
     sh("shell status and no output", "cd nothing[\nvalidate\nbye\n",

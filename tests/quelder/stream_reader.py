@@ -41,6 +41,10 @@ XSD = ('<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:element name=
 SCHEMAS = {"v.dtd": DTD, "ok.xml": VALID, "inv.xml": INVALID, "pok.xml": PLAIN_VALID,
            "pinv.xml": PLAIN_INVALID, "r.rng": RNG, "r.xsd": XSD, "bad.xml": "<a><b></a>\n"}
 
+LAUGHS6 = ('<!DOCTYPE l [<!ENTITY l0 "lol">'
+           + "".join('<!ENTITY l%d "%s">' % (i, ("&l%d;" % (i - 1)) * 10) for i in range(1, 7))
+           + "]>\n<l>&l6;</l>\n")
+
 CASES = [
     # Node lines: depth, type, name, empty flag, has-value flag and value.
     q("debug lines of a small document", ["--stream", "--debug", "a.xml"], files={"a.xml": SMALL},
@@ -134,14 +138,23 @@ CASES = [
       status=5),
     q("stream XSD failing to compile", ["--stream", "--schema", "r.rng", "pok.xml"], files=SCHEMAS,
       stderr=Contains("XSD schema r.rng failed to compile\n"), status=5),
+    # A stream cut short by a parse error was not validated whole: it never
+    # "validates", and the verdict comes before the parse failure.
     q("validity verdict comes before the parse failure",
       ["--stream", "--relaxng", "r.rng", "bad.xml"], files=SCHEMAS,
       stderr=Match(r"bad\.xml:1: parser error : Opening and ending tag mismatch.*"
-                   r"bad\.xml validates\nbad\.xml : failed to parse\n"),
+                   r"bad\.xml fails to validate\nbad\.xml : failed to parse\n"),
+      status=1),
+    q("malformed file never validates against an XML Schema",
+      ["--stream", "--schema", "r.xsd", "bad.xml", "pok.xml"], files=SCHEMAS,
+      stderr=Match(r"(?:(?!validates).)*bad\.xml fails to validate\nbad\.xml : failed to parse\n"
+                   r"pok\.xml validates\n"),
       status=1),
 
     # Failures.
     q("stream of a missing file", ["--stream", "none.xml"], stderr="Can't open none.xml\n", status=4),
+    q("no memory for the reader", ["--stream", "--maxmem", "3000", "a.xml"], files={"a.xml": SMALL},
+      stderr="Maximum memory exceeded (3000 bytes)\n", status=9),
     q("stream parse error", ["--stream", "bad.xml"], files=SCHEMAS,
       stderr=Match(r"bad\.xml:1: parser error .*bad\.xml : failed to parse\n"), status=1),
     q("later files are still streamed", ["--stream", "--debug", "none.xml", "a.xml"],
@@ -168,6 +181,17 @@ CASES = [
                            + "]>\n<l>&l9;</l>\n"},
       stderr=Match(r".*Maximum entity amplification factor exceeded.*laughs\.xml : failed to parse\n"),
       status=1),
+    # The reader takes the run's limit and loader: a higher factor lets a
+    # million-fold expansion through; a DTD missing beside the file is found
+    # in a --path directory.
+    q("stream with a raised amplification limit", ["--stream", "--noent", "--max-ampl", "1000000", "l6.xml"],
+      files={"l6.xml": LAUGHS6}),
+    q("stream without it", ["--stream", "--noent", "l6.xml"], files={"l6.xml": LAUGHS6},
+      stderr=Match(r".*Maximum entity amplification factor exceeded.*l6\.xml : failed to parse\n"),
+      status=1),
+    q("stream loads a DTD through --path", ["--stream", "--valid", "--load-trace", "--path", "dtds", "pv.xml"],
+      files={"dtds/v.dtd": DTD, "pv.xml": '<!DOCTYPE r SYSTEM "gone/v.dtd">\n<r><b/><c k="v">t</c></r>\n'},
+      stderr='Loaded URL="dtds/v.dtd" ID="(null)"\n'),
     q("huge attribute", ["--stream", "--debug", "big.xml"],
       setup=["python3 -c \"print('<a b=\\\"' + 'x'*10000001 + '\\\"/>')\" > big.xml"],
       stderr=Match(r"big\.xml:\d+: parser error : Resource limit exceeded.*big\.xml : failed to parse\n"),

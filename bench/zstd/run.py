@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""zstd benchmark: the tool as a whole process against libzstd's in-memory
+speed with the same parameters, measured in the same run.
+
+  run.py --bin DIR --work DIR [--size BYTES] [--size19 BYTES]
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
+import benchlib as B  # noqa: E402
+
+
+def physical_cores():
+    seen = set()
+    phys = core = None
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("physical id"):
+                phys = line.split(":")[1].strip()
+            elif line.startswith("core id"):
+                core = line.split(":")[1].strip()
+            elif not line.strip():
+                if core is not None:
+                    seen.add((phys, core))
+                phys = core = None
+    return max(1, len(seen)) if seen else max(1, os.cpu_count() or 1)
+
+
+def peak_kib(argv):
+    """Peak resident size of the command itself, in KiB."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, capture_output=True, text=True, check=True)
+    return int(r.stderr.strip().splitlines()[-1])
+
+
+def frame_window(zstd, path):
+    """Window size declared by the frame, from the verbose listing."""
+    out = subprocess.run([zstd, "-lv", path], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        if line.startswith("Window Size:"):
+            return int(line.split("(")[1].split()[0])
+    return 0
+
+
+def timed(argv, output, repeat=3):
+    """Best wall time and peak of `repeat` runs, each writing a fresh output:
+    an existing output would be deleted inside the timed run, and freeing
+    its pages is not the tool's work."""
+    best, peak = 1e300, 0
+    for _ in range(repeat):
+        if os.path.exists(output):
+            os.remove(output)
+        t, p = B.run_tool(argv, repeat=1)
+        best, peak = min(best, t), max(peak, p)
+    return best, peak
+
+
+def default_workers():
+    return max(1, min(4, (os.cpu_count() or 1) // 4))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--size", type=int, default=512 << 20)
+    ap.add_argument("--size19", type=int, default=64 << 20,
+                    help="corpus size for level 19 (its speed makes 512 MiB take minutes per run)")
+    ap.add_argument("--files", type=int, default=10000)
+    ap.add_argument("--parts", default="3,19,r", help="which parts to run: 3, 19, r")
+    a = ap.parse_args()
+    zstd = os.path.join(a.bin, "zstd")
+    speed = os.path.join(a.bin, "zstd-speed")
+    work = os.path.abspath(a.work)
+    os.makedirs(work, exist_ok=True)
+    corpus = B.make_file(os.path.join(work, "corpus-%d.bin" % a.size), a.size, seed=1)
+    corpus19 = B.make_file(os.path.join(work, "corpus-%d.bin" % a.size19), a.size19, seed=1)
+    out = os.path.join(work, "out.zst")
+    back = os.path.join(work, "back.bin")
+    print("zstd benchmark: corpus %d MiB (level 19: %d MiB), default workers %d, -T0 = %d"
+          % (a.size >> 20, a.size19 >> 20, default_workers(), physical_cores()))
+
+    parts = a.parts.split(",")
+    for level, src in ((3, corpus), (19, corpus19)):
+        if str(level) not in parts:
+            continue
+        size = os.path.getsize(src)
+        for label, flag, workers in (("default workers", [], default_workers()), ("-T0", ["-T0"], physical_cores())):
+            lib = B.library_speed([speed, src, str(level), str(workers), "0.5" if level == 19 else "1"])
+            tag = "%d_T%d" % (level, workers)
+            t, peak = timed([zstd, "-q", "-%d" % level] + flag + [src, "-o", out], out,
+                            repeat=1 if level == 19 else 3)
+            B.ratio_line("compress -%d %s" % (level, label), lib["c" + tag][0], t, size, peak, 0.95)
+        if level == 3:
+            w = default_workers()
+            lib = B.library_speed([speed, src, "3", str(w), "1"])
+            tag = "3_T%d" % w
+            B.run_tool([zstd, "-q", "-f", "-3", src, "-o", out], repeat=1)
+            for extra, name in (([], ""), (["--no-asyncio"], " --no-asyncio")):
+                t, peak = B.run_tool([zstd, "-q", "-t"] + extra + [out])
+                B.ratio_line("test -t%s" % name, lib["t" + tag][0], t, size, peak, 0.95)
+                t, peak = timed([zstd, "-q", "-d"] + extra + [out, "-o", back], back)
+                B.ratio_line("decompress file to file%s" % name, lib["t" + tag][0], t, size, peak, 0.90)
+                B.ratio_line("  (vs one-shot decode into memory)", lib["d" + tag][0], t, size)
+            # The rusage of a child started from Python also counts the
+            # interpreter image before exec, so the peak is taken by time(1).
+            window = frame_window(zstd, out)
+            for extra in ([], ["--no-asyncio"]):
+                peak = peak_kib([zstd, "-q", "-d", "-f"] + extra + [out, "-o", back])
+                print("decompression%s peak %.1f MiB, bound window %.0f MiB + 8 MiB: %s"
+                      % (" " + extra[0] if extra else "", peak / 1024, window / 2**20,
+                         "ok" if peak * 1024 <= window + (8 << 20) else "ABOVE"))
+
+    if "r" in parts:
+        many_small_files(zstd, work, a.files)
+    for p in (out, back):
+        if os.path.exists(p):
+            os.remove(p)
+
+
+def many_small_files(zstd, work, count):
+    """-r over `count` files of 1 KiB, against cp -p -r of the same tree."""
+    tree = os.path.join(work, "tree")
+    marker = os.path.join(work, "tree-%d.done" % count)
+    if not os.path.exists(marker):
+        shutil.rmtree(tree, ignore_errors=True)
+        rng = random.Random(7)
+        for i in range(count):
+            d = os.path.join(tree, "d%02d" % (i % 100))
+            os.makedirs(d, exist_ok=True)
+            with open(os.path.join(d, "f%05d.txt" % i), "wb") as f:
+                f.write(B.text_like(rng, 1024))
+        open(marker, "w").close()
+    work_tree = os.path.join(work, "tree-run")
+    copy = os.path.join(work, "tree-copy")
+
+    def fresh():
+        shutil.rmtree(work_tree, ignore_errors=True)
+        shutil.copytree(tree, work_tree)
+
+    best = 1e300
+    for _ in range(3):
+        fresh()
+        t, _ = B.run_tool([zstd, "-q", "-r", work_tree], repeat=1)
+        best = min(best, t)
+    shutil.rmtree(copy, ignore_errors=True)
+    tcp = 1e300
+    for _ in range(3):
+        shutil.rmtree(copy, ignore_errors=True)
+        t, _ = B.run_tool(["cp", "-p", "-r", tree, copy], repeat=1)
+        tcp = min(tcp, t)
+    print("-r on %d files of 1 KiB: %.1f us per file (cp -p -r: %.1f us per file, ratio %.2f)"
+          % (count, best / count * 1e6, tcp / count * 1e6, best / tcp))
+    shutil.rmtree(work_tree, ignore_errors=True)
+    shutil.rmtree(copy, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,51 @@
+// brotli: compresses, decompresses and tests Brotli streams.  Also started
+// as unbrotli (decompress) and brcat (decompress to standard output).
+#include <cerrno>
+#include <cstring>
+
+#include "cmdline.h"
+#include "stream.h"
+
+using namespace brotli_tool;
+
+// Runs the compress, decompress or test command.  Returns the exit status.
+static int run(ToolSettings *s, RunCommand command) {
+  RunState r;
+  if (!prepare_run(&r, s)) return 1;
+  catch_interrupts();
+  const bool ok = command == RunCommand::compress ? compress_all(&r, s) : decompress_all(&r, s);
+  return ok && !r.naming_failed ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+  ToolSettings s;
+  set_defaults(&s, argc, argv);
+  const char *name = argc > 0 && argv[0] ? argv[0] : "brotli";
+  const RunCommand command = parse_command_line(&s);
+  int status = 1;
+  switch (command) {
+    case RunCommand::compress:
+    case RunCommand::decompress:
+    case RunCommand::test:
+      status = run(&s, command);
+      break;
+    case RunCommand::version:
+      printf("brotli %d.%d.%d\n", 1, 2, 1);
+      status = 0;
+      break;
+    case RunCommand::help:
+      show_help(stdout, name);
+      status = 0;
+      break;
+    case RunCommand::reject:
+      show_help(stderr, name);
+      status = 1;
+      break;
+  }
+  // Whatever went to standard output must have arrived.
+  if (fclose(stdout) != 0 && status == 0) {
+    say(&s, "failed to write output [%s]: %s\n", display_name(nullptr), strerror(errno));
+    status = 1;
+  }
+  return status;
+}

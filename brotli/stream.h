@@ -1,0 +1,118 @@
+// Stream processing of the brotli tool: inputs and outputs, the encoder and
+// decoder loops, the comment check and the per-file statistics.
+#pragma once
+#include <brotli/decode.h>
+#include <brotli/encode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fs.h"
+#include "settings.h"
+
+namespace brotli_tool {
+
+constexpr size_t kBlockSize = 524288;
+constexpr int64_t kMaxDictionary = 50331660;
+constexpr uint64_t kMaxSizeHint = 1u << 30;
+
+struct PreparedDeleter {
+  void operator()(BrotliEncoderPreparedDictionary *d) const { BrotliEncoderDestroyPreparedDictionary(d); }
+};
+struct DecoderDeleter {
+  void operator()(BrotliDecoderState *d) const { BrotliDecoderDestroyInstance(d); }
+};
+struct EncoderDeleter {
+  void operator()(BrotliEncoderState *e) const { BrotliEncoderDestroyInstance(e); }
+};
+using EncoderPtr = std::unique_ptr<BrotliEncoderState, EncoderDeleter>;
+
+enum class CommentState { waiting, comparing, matched, mismatch };
+
+struct RunState {
+  RunState() = default;
+  RunState(const RunState &) = delete;
+  RunState &operator=(const RunState &) = delete;
+  ~RunState();  // closes what a failed path left open, without checks
+
+  const ToolSettings *settings = nullptr;  // for the decoder callbacks
+  std::unique_ptr<uint8_t[]> dictionary;
+  size_t dictionary_size = 0;
+  std::unique_ptr<BrotliEncoderPreparedDictionary, PreparedDeleter> prepared;
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder;
+  std::string name;  // the derived output name
+  std::unique_ptr<uint8_t[]> block;  // input block, then output block
+  int position = 0;
+  size_t skip_cursor = 0;
+  bool naming_failed = false;
+  const char *input_path = nullptr;   // nullptr: standard input
+  int64_t input_length = -1;
+  const char *output_path = nullptr;  // nullptr: standard output
+  FILE *input = nullptr;
+  FILE *output = nullptr;
+  bool output_created = false;  // the named output was opened by this run
+  bool output_regular = false;  // ... and is a regular file
+  plat::FileStat input_identity;
+  plat::FileStat dictionary_identity;
+  std::vector<plat::FileStat> written;  // regular outputs of this run
+  size_t available_in = 0;
+  const uint8_t *next_in = nullptr;
+  size_t available_out = 0;
+  uint8_t *next_out = nullptr;
+  uint64_t total_in = 0;
+  uint64_t total_out = 0;
+  clock_t start_time = 0;
+  clock_t end_time = 0;
+  CommentState comment_state = CommentState::matched;
+  size_t comment_position = 0;
+
+  uint8_t *input_block() const { return block.get(); }
+  uint8_t *output_block() const { return block.get() + kBlockSize; }
+};
+
+// Loads the dictionary and allocates the buffers.  Returns false after a
+// message when the run cannot start.
+bool prepare_run(RunState *r, const ToolSettings *s);
+
+// Compress, or decompress and test, every input in turn, stopping at the
+// first failure.  Return true when every file succeeded.
+bool compress_all(RunState *r, const ToolSettings *s);
+bool decompress_all(RunState *r, const ToolSettings *s);
+
+// --- pieces shared by the two loops (files.cpp) ---
+
+// Interrupt and termination signals delete the output being written, then
+// end the process as the signal would.
+void catch_interrupts();
+
+// Size of the file at path, or -1 when it cannot be determined.
+int64_t file_length(const char *path);
+// Moves to the next input and chooses its output.  Returns false at the end
+// of the inputs (also when an output name cannot be derived).
+bool next_input(RunState *r, const ToolSettings *s);
+bool open_streams(RunState *r, const ToolSettings *s);
+bool close_streams(RunState *r, const ToolSettings *s, bool remove_input, bool remove_output);
+// A path as messages show it; standard streams are "con".
+const char *display_name(const char *path);
+
+enum class Naming { ok, empty, mismatch };
+// The output name of `word`: compressing appends the suffix, decompressing
+// and testing cut it off the end.
+Naming derive_output_name(const char *word, const char *suffix, bool compressing, std::string *out);
+
+// --- pure helpers (codec.cpp) ---
+
+// The window for an input of `length` bytes (-1: unknown) under the -w
+// setting; sets *large when the large-window format is needed.
+int choose_window(int lgwin, int64_t length, bool *large);
+// A byte count as "%d B", KiB, MiB or GiB.
+void print_size(FILE *out, uint64_t count);
+// The decoder's error name without its "_ERROR_" prefix.
+const char *error_name(BrotliDecoderErrorCode code);
+
+}  // namespace brotli_tool

@@ -1,0 +1,198 @@
+"""Failures: corrupt, truncated and wrong-dictionary streams, naming errors,
+outputs that cannot be opened or written, terminals, and the cases where a
+careless tool would destroy a file."""
+import os
+import stat
+
+from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt
+from _brotli import B, text, noise, stored_stream, with_bin, decodes_to
+
+T = text(200000)
+BR = stored_stream(T)
+LONG = T * 8  # 1.6 MB: outputs are written before the damage is met
+LONG_BR = stored_stream(LONG)
+DICT = text(60000, seed=7)
+PART = DICT[20000:50000]
+A = {"a.txt": T}
+FULL = "No space left on device"
+NOISE = noise(16 << 20)
+
+
+def is_link(path):
+    def check(tmp):
+        return None if os.path.islink(os.path.join(tmp, path)) else "%s is no longer a link" % path
+    return check
+
+
+def fifo_untouched(path, seconds):
+    def check(tmp):
+        p = os.path.join(tmp, path)
+        if not os.path.lexists(p):
+            return "%s was deleted" % path
+        st = os.stat(p)
+        if not stat.S_ISFIFO(st.st_mode):
+            return "%s is no longer a fifo" % path
+        return "%s got the input's times" % path if int(st.st_mtime) == seconds else None
+    return check
+
+
+def corrupt(name, args, files, message, reason=None, **kw):
+    """A damaged stream: the message (and with -v its reason), status 1, the
+    input kept and no output left."""
+    if "stderr" not in kw:
+        kw["stderr"] = message + ("reason: %s\n" % reason if reason else "")
+    kw.setdefault("expect_files", {})
+    for path, content in files.items():
+        kw["expect_files"].setdefault(path, content)
+    return Case(name, B, args, files=files, status=1, **kw)
+
+
+CASES = [
+    corrupt("corrupt stream", ["-d", "-v", "e.br"], {"e.br": b"\xff\xff\xff"},
+            "corrupt input [e.br]\n", "FORMAT_PADDING_2 (-15)", expect_files={"e": ABSENT}),
+    corrupt("corrupt stream without verbose", ["-d", "e.br"], {"e.br": b"\xff\xff\xff"},
+            "corrupt input [e.br]\n", expect_files={"e": ABSENT}),
+    corrupt("truncated stream leaves no partial output", ["-d", "-v", "long.br"],
+            {"long.br": LONG_BR[:1300000]}, "corrupt input [long.br]\n", "truncated input",
+            expect_files={"long": ABSENT}),
+    corrupt("truncated standard input", ["-d", "-v", "-o", "out"], {}, "corrupt input [con]\n",
+            "truncated input", stdin=BR[:-100], expect_files={"out": ABSENT}),
+    corrupt("empty stream is truncated", ["-t", "-v", "e.br"], {"e.br": b""}, "corrupt input [e.br]\n",
+            "truncated input"),
+    corrupt("extra input after a stream", ["-d", "-v", "x.br"], {"x.br": BR + b"junk"},
+            "corrupt input [x.br]\n", "extra input", expect_files={"x": ABSENT}),
+    corrupt("second stream without -K", ["-d", "x.br"], {"x.br": BR + BR}, "corrupt input [x.br]\n",
+            expect_files={"x": ABSENT}),
+    corrupt("concatenated damage after the first stream", ["-d", "-K", "-v", "x.br"],
+            {"x.br": LONG_BR + b"\xff\xff\xff"}, "extra input\ncorrupt input [x.br]\n",
+            "FORMAT_PADDING_2 (-15)", expect_files={"x": ABSENT}),
+    corrupt("dictionary missing", ["-d", "-v", "m.br"], {"m.txt": PART, "dict": DICT}, "corrupt input [m.br]\n",
+            "FORMAT_DICTIONARY (-12)", setup=["{bin}/brotli -q 9 -D dict -o m.br m.txt"],
+            expect_files={"m": ABSENT}),
+    corrupt("wrong dictionary", ["-d", "-v", "-D", "other", "m.br"], {"m.txt": PART, "dict": DICT, "other": DICT[:10000]},
+            "corrupt input [m.br]\n", "FORMAT_DICTIONARY (-12)",
+            setup=["{bin}/brotli -q 9 -D dict -o m.br m.txt"], expect_files={"m": ABSENT}),
+    corrupt("comment differs", ["-d", "-v", "-C", "YmFy", "c.br"], {"c.br": stored_stream(LONG, b"foo")},
+            "corrupt input [c.br]\n", "comment mismatch", expect_files={"c": ABSENT}),
+    corrupt("comment of another size", ["-t", "-v", "-C", "Zm9vZA==", "c.br"],
+            {"c.br": stored_stream(T, b"foo")}, "corrupt input [c.br]\n", "comment mismatch"),
+    corrupt("stream without comment", ["-d", "-v", "-C", "Zm9v", "a.br"], {"a.br": LONG_BR},
+            None, stderr=Match(r"Decompressed \[a\.br\]: 1\.526 MiB -> 1\.526 MiB in \d+\.\d\d sec\n"
+                               r"corrupt input \[a\.br\]\nreason: comment mismatch\n"),
+            expect_files={"a": ABSENT}),
+    corrupt("damaged stream under test and rm", ["-t", "-j", "e.br"], {"e.br": b"\xff\xff\xff"},
+            "corrupt input [e.br]\n"),
+    corrupt("first failure ends the run", ["-d", "e.br", "a.br"], {"e.br": b"\xff", "a.br": BR},
+            "corrupt input [e.br]\n", expect_files={"a": ABSENT}),
+
+    # output names
+    Case("nothing before the suffix", B, ["-d", ".br"], files={".br": BR},
+         stderr="empty output file name for [.br] input file\n", status=1),
+    Case("nothing before the suffix in a folder", B, ["-d", "dir/.br"], files={"dir/.br": BR},
+         stderr="empty output file name for [dir/.br] input file\n", status=1),
+    Case("suffix mismatch ends the run", B, ["-d", "a.txt", "b.br"], files={"a.txt": BR, "b.br": BR},
+         stderr="input file [a.txt] suffix mismatch\n", status=1, expect_files={"a": ABSENT, "b": ABSENT}),
+    Case("suffix mismatch under test", B, ["-t", "a.txt"], files={"a.txt": BR},
+         stderr="input file [a.txt] suffix mismatch\n", status=1),
+    Case("files before a naming failure are done", B, ["-d", "b.br", "a.txt"], files={"a.txt": BR, "b.br": BR},
+         stderr="input file [a.txt] suffix mismatch\n", status=1, expect_files={"b": T}),
+
+    # opening and writing
+    Case("missing input", B, ["nope", "a.txt"], files=A, status=1,
+         stderr="failed to open input file [nope]: No such file or directory\n",
+         expect_files={"nope.br": ABSENT, "a.txt.br": ABSENT}),
+    Case("existing output is kept", B, ["-j", "a.txt"], files={"a.txt": T, "a.txt.br": b"old"}, status=1,
+         stderr="failed to open output file [a.txt.br]: File exists\n",
+         expect_files={"a.txt": T, "a.txt.br": b"old"}),
+    Case("force replaces an existing output", B, ["-f", "a.txt"], files=with_bin({"a.txt": T, "a.txt.br": b"old"}),
+         check=decodes_to("a.txt.br", T)),
+    Case("output in a read-only folder", B, ["-j", "ro/a.txt"], files={"ro/a.txt": T}, readonly=["ro"],
+         status=1, stderr="failed to open output file [ro/a.txt.br]: Permission denied\n",
+         expect_files={"ro/a.txt": T, "ro/a.txt.br": ABSENT}),
+    Case("input that cannot be read", B, ["d"], setup=["mkdir d"], status=1,
+         stderr="failed to read input [d]: Is a directory\n", expect_files={"d.br": ABSENT}),
+    Case("full standard output", B, ["-c", "a.txt"], files=A, stdout_to="/dev/full", status=1,
+         stderr="failed to write output [con]: %s\n" % FULL),
+    Case("full standard output keeps the source under rm", B, ["-c", "-j", "a.txt"], files=A,
+         stdout_to="/dev/full", status=1, stderr="failed to write output [con]: %s\n" % FULL,
+         expect_files={"a.txt": T}),
+    Case("short output lost at the flush keeps the source", B, ["-d", "-c", "-j", "s.br"],
+         files={"s.br": stored_stream(b"tiny\n")}, stdout_to="/dev/full", status=1,
+         stderr="failed to write output [con]: %s\n" % FULL, expect_files={"s.br": stored_stream(b"tiny\n")}),
+    Case("full decompression output", B, ["-d", "-c", "--rm", "long.br"], files={"long.br": LONG_BR},
+         stdout_to="/dev/full", status=1, stderr="failed to write output [con]: %s\n" % FULL,
+         expect_files={"long.br": LONG_BR}),
+    # a device is never deleted, even when writing to it failed
+    Case("failed device output is not deleted", B, ["-f", "-j", "-o", "full", "a.txt"], files={"a.txt": b"tiny\n"},
+         setup=["ln -s /dev/full full"], status=1, stderr="fclose failed [full]: %s\n" % FULL,
+         expect_files={"a.txt": b"tiny\n"}, check=is_link("full")),
+    Case("failed long device output is not deleted", B, ["-d", "-f", "-o", "full", "long.br"],
+         files={"long.br": LONG_BR}, setup=["ln -s /dev/full full"], status=1,
+         stderr="failed to write output [full]: %s\n" % FULL, check=is_link("full")),
+    Case("squash does not delete a device", B, ["-f", "-s", "-o", "null", "n.bin"], files={"n.bin": noise(1000)},
+         setup=["ln -s /dev/null null"], check=is_link("null"), expect_files={"n.bin": noise(1000)}),
+
+    Case("a fifo output keeps its own times", B, ["-f", "-o", "fifo", "a.txt"], files=A,
+         setup=["touch -d @1000000000 a.txt", "mkfifo fifo", "(timeout 20 cat fifo > /dev/null 2>&1 &)"],
+         check=fifo_untouched("fifo", 1000000000)),
+    Case("squash does not delete a fifo", B, ["-f", "-s", "-o", "fifo", "n.bin"], files={"n.bin": noise(1000)},
+         setup=["mkfifo fifo", "(timeout 20 cat fifo > /dev/null 2>&1 &)"], check=fifo_untouched("fifo", 0)),
+
+    # an output that is the input is refused before it is created
+    Case("output named as the input", B, ["-f", "-j", "-o", "a.txt", "a.txt"], files=A, status=1,
+         stderr="failed to open output file [a.txt]: File exists\n", expect_files={"a.txt": T}),
+    Case("output is a hard link to the input", B, ["-d", "-f", "-o", "a.txt", "h.br"], files={"a.txt": BR},
+         setup=["ln a.txt h.br"], status=1, stderr="failed to open output file [a.txt]: File exists\n",
+         expect_files={"a.txt": BR, "h.br": BR}),
+    Case("output is a symbolic link to the input", B, ["-f", "-o", "l", "a.txt"], files=A,
+         setup=["ln -s a.txt l"], status=1, stderr="failed to open output file [l]: File exists\n",
+         expect_files={"a.txt": T}),
+    Case("standard output is the input", B, ["-c", "-j", "a.txt"], files=A, stdout_to="a.txt", status=1,
+         stderr="failed to open output file [con]: File exists\n", expect_files={"a.txt": EXISTS}),
+    Case("output is the dictionary", B, ["-f", "-D", "dict", "-o", "dict", "a.txt"], files={"a.txt": T, "dict": PART},
+         status=1, stderr="failed to open output file [dict]: File exists\n", expect_files={"dict": PART}),
+    # an output written by this run is never opened again
+    Case("second input to the same output", B, ["-f", "-j", "-o", "out", "a", "b"],
+         files=with_bin({"a": T, "b": b"bee\n"}), status=1,
+         stderr="failed to open output file [out]: File exists\n",
+         expect_files={"a": ABSENT, "b": b"bee\n"}, check=decodes_to("out", T)),
+    Case("second input without force", B, ["-o", "out", "a", "b"], files=with_bin({"a": T, "b": b"bee\n"}),
+         status=1, stderr="failed to open output file [out]: File exists\n", check=decodes_to("out", T)),
+    Case("same output through a link", B, ["-d", "-f", "-o", "dir/../out", "a.br", "b.br"],
+         files={"a.br": BR, "b.br": stored_stream(b"b\n"), "dir/x": b""}, status=1,
+         stderr="failed to open output file [dir/../out]: File exists\n", expect_files={"out": T}),
+
+    # an interrupted run leaves no partial output
+    Case("interrupt removes the partial output", B, ["-q", "5", "-j", "n.bin"], files={"n.bin": NOISE},
+         interrupt=Interrupt(1, watch="n.bin.br"), status=-2,
+         expect_files={"n.bin.br": ABSENT, "n.bin": NOISE}),
+    Case("termination removes the partial output", B, ["-q", "5", "-o", "out", "n.bin"], files={"n.bin": NOISE},
+         interrupt=Interrupt(1, watch="out", signal=15), status=-15,
+         expect_files={"out": ABSENT, "n.bin": NOISE}),
+
+    Case("a device may take several inputs", B, ["-f", "-o", "null", "a", "b"], files={"a": T, "b": b"bee\n"},
+         setup=["ln -s /dev/null null"], check=is_link("null")),
+
+    # terminals
+    Case("compressed data is not written to a terminal", B, [], stdin=TTY,
+         stdout="Use -h help. Use -f to force output to a terminal.\n", status=1),
+    Case("terminal refusal keeps the source", B, ["-c", "-j", "a.txt"], files=A, stdin=TTY,
+         stdout="Use -h help. Use -f to force output to a terminal.\n", status=1, expect_files={"a.txt": T}),
+    Case("compressed data is not read from a terminal", B, ["-d"], stdin=TTY,
+         stdout="Use -h help. Use -f to force input from a terminal.\n", status=1),
+    Case("test does not read a terminal", B, ["-t"], stdin=TTY,
+         stdout="Use -h help. Use -f to force input from a terminal.\n", status=1),
+
+    # the dictionary is checked before any file is touched
+    Case("dictionary too large", B, ["-D", "huge", "a.txt"], files=A, setup=["truncate -s 50331661 huge"],
+         status=1, stderr="dictionary [huge] is larger than maximum allowed: 50331660\n",
+         expect_files={"a.txt.br": ABSENT}),
+    Case("dictionary of the largest size", B, ["-q", "1", "-D", "huge", "a.txt"], files=A,
+         setup=["truncate -s 50331660 huge"], expect_files={"a.txt.br": EXISTS}),
+    # this one message ends without a newline
+    Case("dictionary of unknown size", B, ["-D", "/dev/stdin", "a.txt"], files=A, stdin=b"pipe",
+         status=1, stderr="could not get size of dictionary file [/dev/stdin]", expect_files={"a.txt.br": ABSENT}),
+    Case("dictionary missing on disk", B, ["-d", "-D", "nodict", "a.br"], files={"a.br": BR}, status=1,
+         stderr="failed to open dictionary file [nodict]: No such file or directory\n",
+         expect_files={"a": ABSENT}),
+]

@@ -1,0 +1,284 @@
+// Dictionary training front end: shuffles the sample names, sizes the
+// sample buffer to the available memory, loads the samples (whole files up
+// to 128 KiB, or fixed-size chunks), trains and writes the dictionary.
+#include "dibio.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <zstd_errors.h>
+
+#include "datagen.h"
+#include "timefn.h"
+#include "util.h"
+
+namespace {
+
+int g_displayLevel = 0;
+
+#define DISPLAYLEVEL(l, ...)                              \
+  do {                                                    \
+    if (g_displayLevel >= (l)) fprintf(stderr, __VA_ARGS__); \
+  } while (0)
+
+constexpr size_t sampleSizeMax = 128 * 1024;
+constexpr int64_t oversizedThreshold = 256 * 1024;
+constexpr size_t probeStep = 8u << 20;
+constexpr size_t probeCap = 128ull << 30;
+constexpr size_t samplesMax = 2ull << 30;
+constexpr int minSamples = 5;
+constexpr size_t guardBand = 32;
+constexpr uint64_t refreshMicro = 166666;
+
+// Ends the process with a training status, the message always printed.
+[[noreturn]] void dibFatal(int status, const char *fmt, const char *a = "", const char *b = "") {
+  fprintf(stderr, "Error %i : ", status);
+  fprintf(stderr, fmt, a, b);
+  fprintf(stderr, "\n");
+  fflush(stderr);
+  exit(status);
+}
+
+struct SampleStats {
+  int64_t totalSize;
+  int nbSamples;
+  bool oversized;
+};
+
+// A fixed shuffle seeded by the frame magic number: the subset loaded when
+// not everything fits is random, and the same on every run.
+void shuffle_names(const char **names, unsigned count) {
+  if (count == 0) return;
+  uint32_t state = 0xFD2FB528u;
+  for (unsigned i = count - 1; i > 0; i--) {
+    uint32_t j = (gen_rand(&state) >> 5) % (i + 1);
+    const char *t = names[i];
+    names[i] = names[j];
+    names[j] = t;
+  }
+}
+
+int64_t fileSizeOf(const char *name) {
+  uint64_t size = UTIL_getFileSize(name);
+  return size == SIZE_UNKNOWN ? -1 : static_cast<int64_t>(size);
+}
+
+SampleStats sample_stats(const char **names, int nbFiles, size_t chunkSize) {
+  SampleStats st{0, 0, false};
+  for (int n = 0; n < nbFiles; n++) {
+    int64_t size = fileSizeOf(names[n]);
+    if (size == 0) {
+      DISPLAYLEVEL(3, "Sample file '%s' has zero size, skipping...\n", names[n]);
+      continue;
+    }
+    if (size < 0) {
+      DISPLAYLEVEL(3, "Sample file '%s' is unreadable or stat failed, skipping...\n", names[n]);
+      continue;
+    }
+    int64_t pieces = chunkSize ? (size + static_cast<int64_t>(chunkSize) - 1) / static_cast<int64_t>(chunkSize) : 1;
+    if (pieces > INT32_MAX - st.nbSamples) dibFatal(14, "too many samples for dictionary training");
+    st.nbSamples += static_cast<int>(pieces);
+    if (!chunkSize && size > static_cast<int64_t>(sampleSizeMax)) {
+      if (size > oversizedThreshold) st.oversized = true;
+      DISPLAYLEVEL(3, "Sample file '%s' is too large, limiting to %d KB\n", names[n],
+                   static_cast<int>(sampleSizeMax / 1024));
+      st.totalSize += static_cast<int64_t>(sampleSizeMax);
+    } else {
+      st.totalSize += size;
+    }
+  }
+  DISPLAYLEVEL(4, "Found training data %d files, %d KB, %d samples\n", nbFiles,
+               static_cast<int>(st.totalSize / 1024), st.nbSamples);
+  return st;
+}
+
+// The largest buffer below the request that can be allocated, probed in
+// 8 MiB steps; the search ends at its lower bound instead of wrapping.
+size_t find_training_memory(size_t required) {
+  size_t size = (required / probeStep) * probeStep + 2 * probeStep;
+  if (size > probeCap) size = probeCap;
+  for (;;) {
+    void *p = malloc(size);
+    size = size > probeStep ? size - probeStep : 0;
+    if (p) {
+      free(p);
+      break;
+    }
+    if (size == 0) break;
+  }
+  return size;
+}
+
+// Loads samples in shuffled order until the buffer or the table is full.
+// Returns the number of samples; *loaded receives the bytes.
+int load_samples(unsigned char *buffer, size_t capacity, size_t *sampleSizes, int nbSamplesMax, const char **names,
+                 int nbFiles, size_t chunkSize, size_t *loaded) {
+  size_t pos = 0;
+  int nbSamples = 0;
+  TIME_t lastShown = 0;
+  bool shownOnce = false;
+  for (int n = 0; n < nbFiles && nbSamples < nbSamplesMax; n++) {
+    const char *name = names[n];
+    int64_t size = fileSizeOf(name);
+    if (size <= 0) continue;
+    FILE *f = fopen(name, "rb");
+    if (!f) dibFatal(10, "zstd: dictBuilder: %s %s ", name, strerror(errno));
+    if (g_displayLevel >= 4 || !shownOnce || TIME_spanMicro(lastShown) > refreshMicro) {
+      DISPLAYLEVEL(2, "Loading %s...       \r", name);
+      if (g_displayLevel >= 4) fflush(stderr);
+      lastShown = TIME_now();
+      shownOnce = true;
+    }
+    size_t remaining = static_cast<size_t>(size);
+    size_t limit = chunkSize ? chunkSize : sampleSizeMax;
+    size_t piece = remaining < limit ? remaining : limit;
+    if (pos + piece > capacity) {
+      fclose(f);
+      break;
+    }
+    if (fread(buffer + pos, 1, piece, f) != piece) dibFatal(11, "Pb reading %s", name);
+    sampleSizes[nbSamples++] = piece;
+    pos += piece;
+    remaining -= piece;
+    while (chunkSize && remaining > 0 && nbSamples < nbSamplesMax) {
+      piece = remaining < chunkSize ? remaining : chunkSize;
+      if (pos + piece > capacity) break;
+      if (fread(buffer + pos, 1, piece, f) != piece) dibFatal(11, "Pb reading %s", name);
+      sampleSizes[nbSamples++] = piece;
+      pos += piece;
+      remaining -= piece;
+    }
+    fclose(f);
+  }
+  DISPLAYLEVEL(2, "\r%79s\r", "");
+  DISPLAYLEVEL(4, "Loaded %d KB total training data, %d nb samples \n", static_cast<int>(pos / 1024), nbSamples);
+  *loaded = pos;
+  return nbSamples;
+}
+
+// The bytes after the samples that the legacy trainer may read.
+void fill_guard_band(unsigned char *p) {
+  uint32_t acc = 2654435761u;
+  for (size_t i = 0; i < guardBand; i++) {
+    acc *= 2246822519u;
+    p[i] = static_cast<unsigned char>((acc >> 21) & 0xFF);
+  }
+}
+
+void save_dictionary(const char *fileName, const void *dict, size_t size) {
+  FILE *f = fopen(fileName, "wb");
+  if (!f) dibFatal(3, "cannot open %s ", fileName);
+  size_t written = fwrite(dict, 1, size, f);
+  if (written != size) {
+    fclose(f);
+    dibFatal(4, "%s : write error", fileName);
+  }
+  if (fclose(f) != 0) dibFatal(5, "%s : flush error", fileName);
+}
+
+struct Buffers {
+  void *dict = nullptr;
+  unsigned char *samples = nullptr;
+  size_t *sizes = nullptr;
+  Buffers() = default;
+  Buffers(const Buffers &) = delete;
+  Buffers &operator=(const Buffers &) = delete;
+  ~Buffers() {
+    free(dict);
+    free(samples);
+    free(sizes);
+  }
+};
+
+}  // namespace
+
+int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fileNames, int nbFiles,
+                   size_t chunkSize, ZDICT_legacy_params_t *legacyParams, ZDICT_cover_params_t *coverParams,
+                   ZDICT_fastCover_params_t *fastCoverParams, int optimize, unsigned memLimit) {
+  unsigned notification = legacyParams ? legacyParams->zParams.notificationLevel
+                          : coverParams ? coverParams->zParams.notificationLevel
+                                        : fastCoverParams->zParams.notificationLevel;
+  g_displayLevel = static_cast<int>(notification);
+  unsigned memoryCost = legacyParams ? 11 : (coverParams ? 9 : 1);
+
+  Buffers buf;
+  buf.dict = malloc(maxDictSize ? maxDictSize : 1);
+  DISPLAYLEVEL(3, "Shuffling input files\n");
+  shuffle_names(fileNames, nbFiles > 0 ? static_cast<unsigned>(nbFiles) : 0);
+  SampleStats st = sample_stats(fileNames, nbFiles, chunkSize);
+
+  size_t total = static_cast<size_t>(st.totalSize);
+  size_t loadSize = find_training_memory(total * memoryCost) / memoryCost;
+  if (loadSize > total) loadSize = total;
+  if (loadSize > samplesMax) loadSize = samplesMax;
+  if (memLimit) {
+    DISPLAYLEVEL(2, "!  Warning : setting manual memory limit for dictionary training data at %u MB \n",
+                 memLimit / (1u << 20));
+    if (loadSize > memLimit) loadSize = memLimit;
+  }
+  buf.samples = static_cast<unsigned char *>(malloc(loadSize + guardBand));
+  buf.sizes = static_cast<size_t *>(malloc((st.nbSamples ? st.nbSamples : 1) * sizeof(size_t)));
+  if (!buf.dict || !buf.samples || (st.nbSamples && !buf.sizes)) dibFatal(12, "not enough memory for DiB_trainFiles");
+
+  if (st.oversized) {
+    DISPLAYLEVEL(2, "!  Warning : some sample(s) are very large \n");
+    DISPLAYLEVEL(2, "!  Note that dictionary is only useful for small samples. \n");
+    DISPLAYLEVEL(2, "!  As a consequence, only the first %u bytes of each sample are loaded \n",
+                 static_cast<unsigned>(sampleSizeMax));
+  }
+  if (st.nbSamples < minSamples) {
+    DISPLAYLEVEL(2, "!  Warning : nb of samples too low for proper processing !\n");
+    DISPLAYLEVEL(2, "!  Please provide _one file per sample_.\n");
+    DISPLAYLEVEL(2, "!  Alternatively, split file(s) into fixed-size samples, with --split=#\n");
+    dibFatal(14, "nb of samples too low");
+  }
+  if (total < 8 * maxDictSize) {
+    DISPLAYLEVEL(2, "!  Warning : data size of samples too small for target dictionary size \n");
+    DISPLAYLEVEL(2, "!  Samples should be about 100x larger than target dictionary size \n");
+  }
+  if (loadSize < total)
+    DISPLAYLEVEL(1, "Training samples set too large (%u MB); training on %u MB only...\n",
+                 static_cast<unsigned>(total >> 20), static_cast<unsigned>(loadSize >> 20));
+
+  size_t loaded = 0;
+  int nbSamples = load_samples(buf.samples, loadSize, buf.sizes, st.nbSamples, fileNames, nbFiles, chunkSize, &loaded);
+  unsigned nb = static_cast<unsigned>(nbSamples);
+
+  size_t dictSize;
+  if (legacyParams) {
+    fill_guard_band(buf.samples + loaded);
+    dictSize = ZDICT_trainFromBuffer_legacy(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, *legacyParams);
+    // an empty legacy result is no dictionary at all
+    if (!ZDICT_isError(dictSize) && dictSize == 0) dictSize = static_cast<size_t>(-ZSTD_error_dictionaryCreation_failed);
+  } else if (coverParams) {
+    if (optimize) {
+      dictSize = ZDICT_optimizeTrainFromBuffer_cover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, coverParams);
+      if (!ZDICT_isError(dictSize))
+        DISPLAYLEVEL(2, "k=%u\nd=%u\nsteps=%u\nsplit=%u\n", coverParams->k, coverParams->d, coverParams->steps,
+                     static_cast<unsigned>(coverParams->splitPoint * 100));
+    } else {
+      dictSize = ZDICT_trainFromBuffer_cover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, *coverParams);
+    }
+  } else {
+    if (optimize) {
+      dictSize = ZDICT_optimizeTrainFromBuffer_fastCover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb,
+                                                         fastCoverParams);
+      if (!ZDICT_isError(dictSize))
+        DISPLAYLEVEL(2, "k=%u\nd=%u\nf=%u\nsteps=%u\nsplit=%u\naccel=%u\n", fastCoverParams->k, fastCoverParams->d,
+                     fastCoverParams->f, fastCoverParams->steps,
+                     static_cast<unsigned>(fastCoverParams->splitPoint * 100), fastCoverParams->accel);
+    } else {
+      dictSize = ZDICT_trainFromBuffer_fastCover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, *fastCoverParams);
+    }
+  }
+  if (ZDICT_isError(dictSize)) {
+    DISPLAYLEVEL(1, "dictionary training failed : %s \n", ZDICT_getErrorName(dictSize));
+    return 1;
+  }
+  DISPLAYLEVEL(2, "Save dictionary of size %u into file %s \n", static_cast<unsigned>(dictSize), dictFileName);
+  save_dictionary(dictFileName, buf.dict, dictSize);
+  return 0;
+}
