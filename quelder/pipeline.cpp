@@ -338,7 +338,9 @@ void saveDocument(LintState *s, xmlDoc *doc) {
   if (s->outputFile == nullptr) {
     r = saveTo(s, doc, nullptr, options);
   } else {
-    WholeFile file(s->outputFile);
+    // zlib opens the name as it stands; libxml2 may read it as a URI
+    bool compress = (s->appOptions & LINT_COMPRESS) != 0;
+    WholeFile file(s->outputFile, !compress && !WholeFile::savedAsNamed(s->outputFile));
     r = saveTo(s, doc, file.path(), options);
     if (r == 0) r = file.commit();
   }

@@ -1,11 +1,21 @@
 #include "wholefile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "fs.h"
 
-WholeFile::WholeFile(const char *target) : target_(target) {
+bool WholeFile::savedAsNamed(const char *target) {
+  if (strchr(target, '%') != nullptr) return false;
+  const char *scheme = "file:";
+  for (int i = 0; scheme[i] != '\0'; i++)
+    if (tolower(static_cast<unsigned char>(target[i])) != scheme[i]) return true;
+  return false;
+}
+
+WholeFile::WholeFile(const char *target, bool inPlace) : target_(target) {
+  if (inPlace) return;
   plat::FileStat st;
   bool existed = plat::statLink(target, &st) == 0;
   if (strcmp(target, "-") == 0 || (existed && (st.kind != plat::FileKind::regular || st.links > 1)))
