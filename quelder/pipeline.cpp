@@ -36,7 +36,9 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
   xmlParserCtxt *ctxt = s->parserContext;
   char buf[pushBlock];
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+  // a parser stopped by a fatal error takes no more: an endless input must not
+  // keep it reading
+  while (!xmlCtxtIsStopped(ctxt) && (n = fread(buf, 1, sizeof buf, f)) > 0) {
     if (html) htmlParseChunk(ctxt, buf, static_cast<int>(n), 0);
     else xmlParseChunk(ctxt, buf, static_cast<int>(n), 0);
   }

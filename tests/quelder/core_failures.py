@@ -32,6 +32,9 @@ CASES = [
     Q("a directory as input", ["."], stderr=Match(LIB), status=4),
     # a read error is not the end of the input
     Q("a directory as push input", ["--push", "."], stderr=Match(LIB + r"Can't read \.\n"), status=4),
+    # an endless input is read only as long as the parser takes it
+    Q("push input that never ends", ["--push", "/dev/zero"], stderr=Match(LIB + "Start tag expected.*"),
+      status=4, timeout=20),
     Q("truncated gzip input", ["t.xml.gz"], setup=["head -c 30 full.gz > t.xml.gz"],
       files={"full.gz": gzip.compress((DECL + "<r>" + "<a>x</a>" * 200 + "</r>\n").encode())},
       stderr=Match(LIB), status=4),
