@@ -20,6 +20,13 @@ WholeFile::WholeFile(const char *target, bool inPlace) : target_(target) {
   bool existed = plat::statLink(target, &st) == 0;
   if (strcmp(target, "-") == 0 || (existed && (st.kind != plat::FileKind::regular || st.links > 1)))
     return;
+  if (existed) {
+    // a file the user may not write is not replaced either: it is written in
+    // place, where the save fails as it would without a temporary
+    int fd = plat::openFile(target, plat::openWrite, 0);
+    if (fd < 0) return;
+    plat::closeFd(fd);
+  }
   for (int n = 0; n < 100 && temp_.empty(); n++) {
     std::string name = std::string(target) + "." + std::to_string(n) + ".tmp";
     int fd = plat::openFile(name.c_str(), plat::openWrite | plat::openCreate | plat::openExclusive,

@@ -8,7 +8,8 @@ class WholeFile {
  public:
   // The target itself is written when a temporary cannot keep what the user
   // has: "-" (standard output), a link, a device, a file with several names,
-  // or a directory that takes no new file; and, with inPlace, whatever it is.
+  // a file the user may not write, or a directory that takes no new file;
+  // and, with inPlace, whatever it is.
   explicit WholeFile(const char *target, bool inPlace = false);
   ~WholeFile();
   WholeFile(const WholeFile &) = delete;

@@ -93,6 +93,12 @@ CASES = [
     Q("a read-only output file is not replaced", ["-o", "d/out.xml", "a.xml"],
       files=dict(A, **{"d/out.xml": "OLD", "ro/keep": ""}), setup=["chmod 444 d/out.xml"], readonly=["ro"],
       stderr=Match(LIB + "failed save to d/out.xml\n"), status=6, expect_files={"d/out.xml": "OLD"}),
+    Q("an output file of another owner is not replaced", [
+        "-c", "chown 0:0 d/out.xml && chmod 644 d/out.xml && chown nobody d && "
+              "exec setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups {bin}/quelder -o d/out.xml a.xml"],
+      prog="/bin/sh", files=dict(A, **{"d/out.xml": "OLD"}), stderr=Match(LIB + "failed save to d/out.xml\n"),
+      status=6, expect_files={"d/out.xml": "OLD", "d/out.xml.0.tmp": ABSENT},
+      skip=None if os.geteuid() == 0 else "needs root to give the file another owner"),
     Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
       setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},
       check=lambda tmp: None if oct(os.stat(os.path.join(tmp, "out.xml")).st_mode & 0o777) == "0o640"
