@@ -159,26 +159,27 @@ int processFile(LintState *s, const char *fileName) {
   bool iterTiming = (s->appOptions & LINT_TIMING) && s->repeatCount > 1;
   if (iterTiming) timerStart(s);
   if (s->appOptions & LINT_STREAM) {
+    // stream mode reports no iteration time, though its timer was started
     for (int i = 0; i < s->repeatCount; i++) streamFile(s, fileName);
-  } else {
-    xmlParserCtxt *ctxt = newFileContext(s, fileName);
-    if (ctxt == nullptr) {
-      s->exitStatus = 9;
-      return -1;
-    }
-    s->parserContext = ctxt;
-    for (int i = 0; i < s->repeatCount; i++) {
-      if (i > 0) {
-        // the file name again, so that relative resources resolve as in pass one
-        if (s->appOptions & LINT_PUSH) xmlCtxtResetPush(ctxt, nullptr, 0, fileName, nullptr);
-        else xmlCtxtReset(ctxt);
-      }
-      if (s->appOptions & LINT_SAX) saxPass(s, fileName);
-      else processDocument(s, fileName);
-    }
-    s->parserContext = nullptr;
-    xmlFreeParserCtxt(ctxt);
+    return 0;
   }
+  xmlParserCtxt *ctxt = newFileContext(s, fileName);
+  if (ctxt == nullptr) {
+    s->exitStatus = 9;
+    return -1;
+  }
+  s->parserContext = ctxt;
+  for (int i = 0; i < s->repeatCount; i++) {
+    if (i > 0) {
+      // the file name again, so that relative resources resolve as in pass one
+      if (s->appOptions & LINT_PUSH) xmlCtxtResetPush(ctxt, nullptr, 0, fileName, nullptr);
+      else xmlCtxtReset(ctxt);
+    }
+    if (s->appOptions & LINT_SAX) saxPass(s, fileName);
+    else processDocument(s, fileName);
+  }
+  s->parserContext = nullptr;
+  xmlFreeParserCtxt(ctxt);
   if (iterTiming) timerReport(s, "%d iterations", s->repeatCount);
   return 0;
 }

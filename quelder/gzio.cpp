@@ -26,7 +26,14 @@ gzFile openGzOutput(const char *fileName) {
 }
 
 int gzReadCallback(void *context, char *buffer, int length) {
-  return gzread(static_cast<gzFile>(context), buffer, static_cast<unsigned>(length));
+  gzFile h = static_cast<gzFile>(context);
+  int n = gzread(h, buffer, static_cast<unsigned>(length));
+  // zlib hands out what a cut-off gzip stream held and leaves the loss in
+  // its error state: a truncated file is a read error, not a short document
+  int err = Z_OK;
+  gzerror(h, &err);
+  if (n >= 0 && err == Z_BUF_ERROR) return -1;
+  return n;
 }
 
 int gzWriteCallback(void *context, const char *buffer, int length) {

@@ -36,7 +36,9 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
   xmlParserCtxt *ctxt = s->parserContext;
   char buf[pushBlock];
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+  // a parser stopped by a fatal error takes no more: an endless input must not
+  // keep it reading
+  while (!xmlCtxtIsStopped(ctxt) && (n = fread(buf, 1, sizeof buf, f)) > 0) {
     if (html) htmlParseChunk(ctxt, buf, static_cast<int>(n), 0);
     else xmlParseChunk(ctxt, buf, static_cast<int>(n), 0);
   }
@@ -311,7 +313,10 @@ xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int options) {
   if (s->appOptions & LINT_COMPRESS) {
     gzFile h = openGzOutput(path);
     if (h == nullptr) return nullptr;
-    return xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
+    xmlSaveCtxt *save = xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
+    // the handle is the library's only once a save context holds it
+    if (save == nullptr) gzclose(h);
+    return save;
   }
   if (path != nullptr) return xmlSaveToFilename(path, s->outputEncoding, options);
   return xmlSaveToFd(1, s->outputEncoding, options);
@@ -335,7 +340,9 @@ void saveDocument(LintState *s, xmlDoc *doc) {
   if (s->outputFile == nullptr) {
     r = saveTo(s, doc, nullptr, options);
   } else {
-    WholeFile file(s->outputFile);
+    // zlib opens the name as it stands; libxml2 may read it as a URI
+    bool compress = (s->appOptions & LINT_COMPRESS) != 0;
+    WholeFile file(s->outputFile, !compress && !WholeFile::savedAsNamed(s->outputFile));
     r = saveTo(s, doc, file.path(), options);
     if (r == 0) r = file.commit();
   }

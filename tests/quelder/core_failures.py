@@ -32,9 +32,20 @@ CASES = [
     Q("a directory as input", ["."], stderr=Match(LIB), status=4),
     # a read error is not the end of the input
     Q("a directory as push input", ["--push", "."], stderr=Match(LIB + r"Can't read \.\n"), status=4),
+    # an endless input is read only as long as the parser takes it
+    Q("push input that never ends", ["--push", "/dev/zero"], stderr=Match(LIB + "Start tag expected.*"),
+      status=4, timeout=20),
     Q("truncated gzip input", ["t.xml.gz"], setup=["head -c 30 full.gz > t.xml.gz"],
       files={"full.gz": gzip.compress((DECL + "<r>" + "<a>x</a>" * 200 + "</r>\n").encode())},
       stderr=Match(LIB), status=4),
+    # the document is whole, but the stream ends before its length and check
+    Q("gzip input without its trailer", ["t.xml.gz"], setup=["head -c -8 a.xml.gz > t.xml.gz"],
+      files={"a.xml.gz": gzip.compress(THREE.encode())}, stderr=Match(LIB), status=4),
+    Q("gzip standard input without its trailer", ["-"], stdin=gzip.compress(THREE.encode())[:-8],
+      stderr=Match(LIB), status=4),
+    Q("gzip input with its trailer cut short, streamed", ["--stream", "t.xml.gz"],
+      setup=["head -c -3 a.xml.gz > t.xml.gz"], files={"a.xml.gz": gzip.compress(THREE.encode())},
+      stderr=Match(LIB + "t.xml.gz : failed to parse\n"), status=1),
 
     Q("the next file is still processed", ["gone.xml", "a.xml"], files=A, stdout=THREE,
       stderr="Can't open gone.xml\n", status=4),
@@ -82,6 +93,12 @@ CASES = [
     Q("a read-only output file is not replaced", ["-o", "d/out.xml", "a.xml"],
       files=dict(A, **{"d/out.xml": "OLD", "ro/keep": ""}), setup=["chmod 444 d/out.xml"], readonly=["ro"],
       stderr=Match(LIB + "failed save to d/out.xml\n"), status=6, expect_files={"d/out.xml": "OLD"}),
+    Q("an output file of another owner is not replaced", [
+        "-c", "chown 0:0 d/out.xml && chmod 644 d/out.xml && chown nobody d && "
+              "exec setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups {bin}/quelder -o d/out.xml a.xml"],
+      prog="/bin/sh", files=dict(A, **{"d/out.xml": "OLD"}), stderr=Match(LIB + "failed save to d/out.xml\n"),
+      status=6, expect_files={"d/out.xml": "OLD", "d/out.xml.0.tmp": ABSENT},
+      skip=None if os.geteuid() == 0 else "needs root to give the file another owner"),
     Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
       setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},
       check=lambda tmp: None if oct(os.stat(os.path.join(tmp, "out.xml")).st_mode & 0o777) == "0o640"

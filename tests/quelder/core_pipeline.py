@@ -90,6 +90,12 @@ CASES = [
       files={"v.xml": DECL + "<!DOCTYPE r [<!ELEMENT r EMPTY>]>\n<r>x</r>\n"}, stdout=DECL + "<r>x</r>\n",
       stderr=Match(r".*Document v\.xml does not validate\n"), status=3),
     Q("output to a file", ["-o", "out.xml", "a.xml"], files=A, expect_files={"out.xml": THREE}),
+    # the library reads "%XX" in an output name as an escape; no empty file is
+    # left under the name given, and no temporary one beside either name
+    Q("output name with an escape", ["-o", "a%41.xml", "a.xml"], files=A,
+      expect_files={"aA.xml": THREE, "a%41.xml": ABSENT, "a%41.xml.0.tmp": ABSENT, "aA.xml.0.tmp": ABSENT}),
+    Q("compressed output name taken as it stands", ["--compress", "-o", "c%41.gz", "a.xml"], files=A,
+      expect_files={"c%41.gz": gzipped(THREE), "cA.gz": ABSENT}),
     Q("auto document", ["--auto"], stdout=DECL + "<info>abc</info>\n"),
     Q("auto document without output", ["--auto", "--noout"]),
     Q("auto document after the files", ["a.xml", "--auto"], files=A, stdout=THREE + DECL + "<info>abc</info>\n"),

@@ -66,4 +66,6 @@ CASES = [
       stderr=Match(r"(.*?Document i\.xml does not validate\n){100}"), status=3),
     Q("timing of the repeated passes", ["--repeat", "--repeat", "--timing", "--noout", "a.xml"],
       files={"a.xml": THREE}, stderr=Match(r"1000 iterations took \d+ ms\n")),
+    Q("stream passes have no iteration timing", ["--stream", "--repeat", "--timing", "a.xml"],
+      files={"a.xml": THREE}),
 ]

@@ -1,13 +1,19 @@
 // The option parser through its record, the numeric reader, the --path
-// splitter and the counting allocator.
+// splitter, the counting allocator, and tree mode when any one allocation
+// fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <libxml/HTMLparser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 
 #include "lint.h"
@@ -313,6 +319,176 @@ TEST(QuelderMemory, LimitIsInclusiveAndRefusalsKeepBlocks) {
   limitedFree(a);
   EXPECT_EQ(xmlMemUsed(), base);
   xmlMemSetup(f, m, r, d);
+}
+
+// Refuses exactly one request, the one numbered failAt, of the counting
+// allocator; -1 refuses none.
+long failAt = -1;
+long requests = 0;
+bool refused = false;
+
+bool refuseThis() {
+  if (requests++ != failAt) return false;
+  refused = true;
+  return true;
+}
+void *failingMalloc(size_t n) { return refuseThis() ? nullptr : xmlMemMalloc(n); }
+void *failingRealloc(void *p, size_t n) { return refuseThis() ? nullptr : xmlMemRealloc(p, n); }
+char *failingStrdup(const char *t) { return refuseThis() ? nullptr : xmlMemoryStrdup(t); }
+
+void silent(void *, const xmlError *) {}
+
+std::string readAll(const std::string &path) {
+  std::string out;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return "(absent)";
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+void writeFile(const std::string &path, const char *text) {
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  fputs(text, f);
+  fclose(f);
+}
+
+// How many descriptors are open.
+int openDescriptors() {
+  int n = 0;
+  for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;
+  return n;
+}
+
+struct Pass {
+  int status;
+  std::string output;
+};
+
+// One tree-mode pass over file with the options, the output going to out,
+// with the allocation numbered failAt refused.
+Pass runPass(std::vector<const char *> args, const std::string &file, const std::string &out) {
+  Parsed p;
+  parse(&p, args);
+  LintState *s = &p.state;
+  FILE *err = tmpfile();
+  s->errorStream = err;
+  if (s->schemaFile != nullptr) {
+    xmlSchemaParserCtxt *c = xmlSchemaNewParserCtxt(s->schemaFile);
+    s->xsdSchema = xmlSchemaParse(c);
+    xmlSchemaFreeParserCtxt(c);
+  }
+  xmlParserCtxt *ctxt = xmlNewParserCtxt();
+  xmlCtxtUseOptions(ctxt, s->parseOptions);
+  xmlCtxtSetErrorHandler(ctxt, silent, nullptr);
+  xmlCtxtSetResourceLoader(ctxt, lintResourceLoader, s);
+  s->parserContext = ctxt;
+  remove(out.c_str());
+  // results meant for standard output go to out as well
+  int savedStdout = -1;
+  if (s->outputFile == nullptr) {
+    fflush(stdout);
+    savedStdout = dup(1);
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    close(fd);
+  }
+  requests = 0;
+  refused = false;
+  xmlMemSetup(xmlMemFree, failingMalloc, failingRealloc, failingStrdup);
+  processDocument(s, file.c_str());
+  xmlMemSetup(xmlMemFree, xmlMemMalloc, xmlMemRealloc, xmlMemoryStrdup);
+  if (savedStdout >= 0) {
+    fflush(stdout);
+    dup2(savedStdout, 1);
+    close(savedStdout);
+  }
+  xmlFreeParserCtxt(ctxt);
+  if (s->xsdSchema != nullptr) xmlSchemaFree(s->xsdSchema);
+  xmlResetLastError();  // the library's copy of the last message is no leak
+  fclose(err);
+  return Pass{s->exitStatus, readAll(out)};
+}
+
+// Whichever allocation fails, a pass leaks no descriptor and no memory and
+// leaves no temporary file; a pass that succeeds wrote the whole output, and
+// one that fails wrote it whole or not at all (XInclude alone fails softly:
+// the document is written as far as it was included).
+TEST(QuelderPipeline, EveryRefusedAllocation) {
+  char dirTemplate[] = "/tmp/quelder-unit-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string dir = dirTemplate;
+  std::string inc = dir + "/x.xml", valid = dir + "/v.xml", out = dir + "/out", dtd = dir + "/d.dtd",
+              xsd = dir + "/s.xsd";
+  writeFile(inc, "<?xml version=\"1.0\"?>\n"
+                 "<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><a>1</a><xi:include href=\"p.xml\"/></r>\n");
+  writeFile(dir + "/p.xml", "<a>2</a>");
+  writeFile(valid, "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"d.dtd\">\n<r><a>1</a></r>\n");
+  writeFile(dtd, "<!ELEMENT r (a*)>\n<!ELEMENT a (#PCDATA)>\n");
+  writeFile(xsd, "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:element name='r'/></xs:schema>");
+  xmlSetStructuredErrorFunc(nullptr, silent);
+  // every block of the test comes from the counting allocator, so that what
+  // it counts is all there is
+  xmlResetLastError();
+  xmlFreeFunc f;
+  xmlMallocFunc m;
+  xmlReallocFunc r;
+  xmlStrdupFunc d;
+  xmlMemGet(&f, &m, &r, &d);
+  xmlMemSetup(xmlMemFree, xmlMemMalloc, xmlMemRealloc, xmlMemoryStrdup);
+  const struct { std::vector<const char *> args; const std::string &file; } rows[] = {
+      {{"-o", out.c_str()}, valid},
+      {{"--compress", "-o", out.c_str()}, valid},
+      {{"--format", "--noblanks", "-o", out.c_str()}, valid},
+      {{"--copy", "--dropdtd", "--loaddtd", "-o", out.c_str()}, valid},
+      {{"--postvalid", "--schema", xsd.c_str(), "-o", out.c_str()}, valid},
+      {{"--dtdvalid", dtd.c_str(), "-o", out.c_str()}, valid},
+      {{"--xinclude", "-o", out.c_str()}, inc},
+      {{"--xpath", "//a | //r/@*"}, valid},
+      {{"--xpath", "string(//a)"}, valid},
+  };
+  for (const auto &row : rows) {
+    std::string label;
+    for (const char *a : row.args) label += std::string(a) + " ";
+    failAt = -1;
+    Pass whole = runPass(row.args, row.file, out);
+    ASSERT_EQ(whole.status, 0) << label;
+    ASSERT_NE(whole.output, "(absent)") << label;
+    runPass(row.args, row.file, out);  // what the library sets up once is in place now
+    int used = xmlMemUsed();
+    int fds = openDescriptors();
+    for (failAt = 0;; failAt++) {
+      Pass pass = runPass(row.args, row.file, out);
+      if (!refused) break;
+      std::string at = label + "refusing request " + std::to_string(failAt) + ", status " +
+                       std::to_string(pass.status);
+      EXPECT_EQ(xmlMemUsed(), used) << at;
+      EXPECT_EQ(openDescriptors(), fds) << at;
+      EXPECT_EQ(readAll(out + ".0.tmp"), "(absent)") << at;
+      if (row.args[0] == std::string("--xpath")) {
+        // results go out as they are made: a failure may cut them short, but
+        // is never taken for a write error
+        EXPECT_NE(pass.status, 6) << at;
+        if (pass.status == 0) {
+          EXPECT_EQ(pass.output, whole.output) << at;
+        }
+        continue;
+      }
+      bool soft = pass.status == 1 && row.file == inc;
+      if (pass.status == 0 || (!soft && pass.output != "(absent)")) {
+        EXPECT_EQ(pass.output, whole.output) << at;
+      }
+    }
+  }
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  failAt = -1;
+  xmlCleanupParser();  // what the library set up here goes back to the same allocator
+  xmlMemSetup(f, m, r, d);
+  for (const char *name : {"x.xml", "p.xml", "v.xml", "d.dtd", "s.xsd", "out"}) remove((dir + "/" + name).c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace
