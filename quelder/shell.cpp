@@ -453,14 +453,6 @@ void relaxngCommand(ShellContext *shell, const char *arg) {
   xmlRelaxNGFree(schema);
 }
 
-// Whether the library's file saver opens the name as it stands. It reads
-// "%XX" as an escape and a "file:" name as a URI: the file it writes is then
-// not the one named, and a temporary file named beside the target would not
-// be the one it writes either.
-bool savedAsNamed(const char *target) {
-  return !strchr(target, '%') && xmlStrncasecmp(xstr(target), xstr("file:"), 5) != 0;
-}
-
 // Writes a document with the library's file saver. Returns its result.
 int saveFile(xmlDocPtr doc, const char *path) {
   return doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(path, doc) : xmlSaveFile(path, doc);
@@ -469,8 +461,7 @@ int saveFile(xmlDocPtr doc, const char *path) {
 // Writes a document as a whole file where the name allows. Returns 0, or -1
 // when it failed.
 int saveWhole(xmlDocPtr doc, const char *target) {
-  if (!savedAsNamed(target)) return saveFile(doc, target) < 0 ? -1 : 0;
-  WholeFile file(target);
+  WholeFile file(target, !WholeFile::savedAsNamed(target));
   if (saveFile(doc, file.path()) < 0) return -1;
   return file.commit();
 }
