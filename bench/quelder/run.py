@@ -84,6 +84,9 @@ def main():
         print("    time ratio tool/library %.3f (bound %.2f)" % (ratio, bound), flush=True)
 
     line("--noout parse", "parse", [tool, "--noout", big], 1.15)
+    t, _ = B.run_tool([tool, "--noout", big], env=env)
+    print("    against the library's first parse in a fresh process: time ratio %.3f"
+          % (t / lib["parse_first"][0]), flush=True)
     line("serialise to the null device", "parse_save", [tool, "-o", os.devnull, big], 1.2)
     line("gzip input, --noout", "gunzip_parse", [tool, "--noout", gz], 1.2)
 

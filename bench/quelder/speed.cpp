@@ -52,7 +52,11 @@ int main(int argc, char **argv) {
   }
   std::vector<unsigned char> big = bench::readFile(argv[1]);
   std::vector<unsigned char> gz = bench::readFile(argv[2]);
-  double t = bench::bestTime([&] { xmlFreeDoc(parse(big)); }, 3.0);
+  // the first parse in a fresh process also pays for first-touch memory,
+  // as every run of the tool does; the best of many reuses freed pages
+  double t = bench::bestTime([&] { xmlFreeDoc(parse(big)); }, 0.0);
+  bench::report("parse_first", t, big.size());
+  t = bench::bestTime([&] { xmlFreeDoc(parse(big)); }, 3.0);
   bench::report("parse", t, big.size());
   // the save alone, on one tree, so that the parse's noise is not counted twice
   double parseBest = t;
