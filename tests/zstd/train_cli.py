@@ -100,6 +100,10 @@ CASES += [
          stderr=Contains("!  Warning : setting manual memory limit for dictionary training data at 1 MB \n",
                          "Training samples set too large (2 MB); training on 1 MB only...\n"),
          expect_files={"d": dictionary()}),
+    # with the file-size limit (and its signal ignored) the dictionary cannot be written whole
+    Case("a dictionary that cannot be written whole is not left behind", "/bin/sh",
+         ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/zstd -q --train-cover=k=64,d=8 -r samples -o d"],
+         files=SAMPLES, stderr=Contains("Error 4 : d : write error\n"), status=4, expect_files={"d": ABSENT}),
     Case("output in a missing directory", "zstd", ["-q", "--train-cover=k=64,d=8", "-r", "samples", "-o", "no/d"],
          files=SAMPLES, stderr=Contains("Error 3 : cannot open no/d \n"), status=3),
 ]

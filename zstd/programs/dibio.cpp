@@ -168,15 +168,29 @@ void fill_guard_band(unsigned char *p) {
   }
 }
 
+// A dictionary that was not written whole must not be left behind for -D to
+// pick up.  Only a regular file of that very name goes (not a device, a
+// pipe or the target of a link).
+void drop_partial(const char *fileName, bool regularOutput) {
+  plat::FileStat st;
+  if (regularOutput && plat::statLink(fileName, &st) == 0 && st.kind == plat::FileKind::regular) remove(fileName);
+}
+
 void save_dictionary(const char *fileName, const void *dict, size_t size) {
   FILE *f = fopen(fileName, "wb");
   if (!f) dibFatal(3, "cannot open %s ", fileName);
+  plat::FileStat st;
+  bool regularOutput = plat::statStream(f, &st) == 0 && st.kind == plat::FileKind::regular;
   size_t written = fwrite(dict, 1, size, f);
   if (written != size) {
     fclose(f);
+    drop_partial(fileName, regularOutput);
     dibFatal(4, "%s : write error", fileName);
   }
-  if (fclose(f) != 0) dibFatal(5, "%s : flush error", fileName);
+  if (fclose(f) != 0) {
+    drop_partial(fileName, regularOutput);
+    dibFatal(5, "%s : flush error", fileName);
+  }
 }
 
 struct Buffers {
