@@ -100,6 +100,12 @@ CASES += [
          stderr=Contains("!  Warning : setting manual memory limit for dictionary training data at 1 MB \n",
                          "Training samples set too large (2 MB); training on 1 MB only...\n"),
          expect_files={"d": dictionary()}),
+    # -c names standard output: no file named after the marker appears
+    Case("-c writes the dictionary to standard output", "zstd",
+         ["-q", "--train-cover=k=64,d=8", "--maxdict=4096", "-c", "-r", "samples"], files=SAMPLES,
+         stdout_to="out", stdout=None, expect_files={"out": dictionary(4096), "dictionary": ABSENT}),
+    Case("-c onto a full device fails", "zstd", ["-q", "--train-cover=k=64,d=8", "-c", "-r", "samples"],
+         files=SAMPLES, stdout_to="/dev/full", stdout=None, stderr=Contains("Error 4 : /*stdout*\\ : write error\n"), status=4),
     # with the file-size limit (and its signal ignored) the dictionary cannot be written whole
     Case("a dictionary that cannot be written whole is not left behind", "/bin/sh",
          ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/zstd -q --train-cover=k=64,d=8 -r samples -o d"],

@@ -11,7 +11,9 @@
 
 #include <zstd_errors.h>
 
+#include "console.h"
 #include "datagen.h"
+#include "fileio.h"
 #include "timefn.h"
 #include "util.h"
 
@@ -177,17 +179,21 @@ void drop_partial(const char *fileName, bool regularOutput) {
 }
 
 void save_dictionary(const char *fileName, const void *dict, size_t size) {
-  FILE *f = fopen(fileName, "wb");
+  // The standard-output marker (-c) stands for standard output, never for a
+  // file of that name.
+  const bool toStdout = strcmp(fileName, FIO_stdoutMarker) == 0;
+  FILE *f = toStdout ? stdout : fopen(fileName, "wb");
   if (!f) dibFatal(3, "cannot open %s ", fileName);
+  if (toStdout) plat::setBinaryMode(stdout);
   plat::FileStat st;
-  bool regularOutput = plat::statStream(f, &st) == 0 && st.kind == plat::FileKind::regular;
+  bool regularOutput = !toStdout && plat::statStream(f, &st) == 0 && st.kind == plat::FileKind::regular;
   size_t written = fwrite(dict, 1, size, f);
   if (written != size) {
-    fclose(f);
+    if (!toStdout) fclose(f);
     drop_partial(fileName, regularOutput);
     dibFatal(4, "%s : write error", fileName);
   }
-  if (fclose(f) != 0) {
+  if (toStdout ? fflush(stdout) != 0 : fclose(f) != 0) {
     drop_partial(fileName, regularOutput);
     dibFatal(5, "%s : flush error", fileName);
   }
