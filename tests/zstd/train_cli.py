@@ -100,6 +100,9 @@ CASES += [
          stderr=Contains("!  Warning : setting manual memory limit for dictionary training data at 1 MB \n",
                          "Training samples set too large (2 MB); training on 1 MB only...\n"),
          expect_files={"d": dictionary()}),
+    Case("fast cover search with f beyond its bound fails cleanly", "zstd",
+         ["-q", "--train-fastcover=f=64", "-r", "samples", "-o", "d"], files=SAMPLES,
+         stderr="dictionary training failed : Parameter is out of bound \n", status=1, expect_files={"d": ABSENT}),
     # -c names standard output: no file named after the marker appears
     Case("-c writes the dictionary to standard output", "zstd",
          ["-q", "--train-cover=k=64,d=8", "--maxdict=4096", "-c", "-r", "samples"], files=SAMPLES,

@@ -34,6 +34,7 @@ constexpr size_t samplesMax = 2ull << 30;
 constexpr int minSamples = 5;
 constexpr size_t guardBand = 32;
 constexpr uint64_t refreshMicro = 166666;
+constexpr unsigned fastCoverMaxF = 31;  // the fast cover trainer's own bound
 
 // Ends the process with a training status, the message always printed.
 [[noreturn]] void dibFatal(int status, const char *fmt, const char *a = "", const char *b = "") {
@@ -283,7 +284,11 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
       dictSize = ZDICT_trainFromBuffer_cover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, *coverParams);
     }
   } else {
-    if (optimize) {
+    if (optimize && fastCoverParams->f > fastCoverMaxF) {
+      // the library's search does not bound f itself, and a larger one
+      // sizes a table past any memory (or shifts past 64 bits)
+      dictSize = static_cast<size_t>(-ZSTD_error_parameter_outOfBound);
+    } else if (optimize) {
       dictSize = ZDICT_optimizeTrainFromBuffer_fastCover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb,
                                                          fastCoverParams);
       if (!ZDICT_isError(dictSize))
