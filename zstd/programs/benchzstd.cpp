@@ -317,6 +317,10 @@ struct LevelResources {
 
 const char *const marks[] = {" |", " /", " =", " \\"};
 
+// Blocks of blockSize needed for size bytes, rounded up without the sum
+// that a block size near the top of size_t would wrap.
+size_t blocksFor(size_t size, size_t blockSize) { return size / blockSize + (size % blockSize != 0); }
+
 // Prints where the decoded data first differs from the source.
 void reportMismatch(const unsigned char *src, const unsigned char *res, size_t size, size_t blockSize) {
   size_t u = 0;
@@ -400,7 +404,7 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
     unsigned char *rPtr = res->result.as<unsigned char>();
     for (unsigned f = 0; f < in.nbFiles; f++) {
       size_t remaining = in.fileSizes[f];
-      size_t pieces = decodeOnly ? 1 : (remaining + blockSize - 1) / blockSize;
+      size_t pieces = decodeOnly ? 1 : blocksFor(remaining, blockSize);
       for (size_t b = 0; b < pieces && nbBlocks < maxBlocks; b++) {
         size_t thisSize = decodeOnly || remaining < blockSize ? remaining : blockSize;
         srcPtrs[nbBlocks] = src;
@@ -507,7 +511,7 @@ int measure_level(const LevelInput &in, int cLevel, const ZSTD_compressionParame
   const bool decodeOnly = adv->benchMode == BenchMode::decodeOnly;
   size_t blockSize = (adv->chunkSize >= 32 && !decodeOnly) ? adv->chunkSize : in.srcSize;
   if (in.srcSize == 0) blockSize++;
-  size_t maxBlocks = (in.srcSize + blockSize - 1) / blockSize + in.nbFiles;
+  size_t maxBlocks = blocksFor(in.srcSize, blockSize) + in.nbFiles;
   LevelResources res(maxBlocks, in.srcSize);
   if (!res.ok()) return benchError(31, "allocation error : not enough memory");
   runner_reset(&res.cRunner, uint64_t{adv->seconds} * 1000, 1000);

@@ -81,8 +81,12 @@ SampleStats sample_stats(const char **names, int nbFiles, size_t chunkSize) {
       DISPLAYLEVEL(3, "Sample file '%s' is unreadable or stat failed, skipping...\n", names[n]);
       continue;
     }
-    int64_t pieces = chunkSize ? (size + static_cast<int64_t>(chunkSize) - 1) / static_cast<int64_t>(chunkSize) : 1;
-    if (pieces > INT32_MAX - st.nbSamples) dibFatal(14, "too many samples for dictionary training");
+    // unsigned and without a rounding sum: a chunk size near the top of the
+    // range must neither wrap nor turn negative
+    uint64_t usize = static_cast<uint64_t>(size);
+    uint64_t pieces = chunkSize ? usize / chunkSize + (usize % chunkSize != 0) : 1;
+    if (pieces > static_cast<uint64_t>(INT32_MAX - st.nbSamples))
+      dibFatal(14, "too many samples for dictionary training");
     st.nbSamples += static_cast<int>(pieces);
     if (!chunkSize && size > static_cast<int64_t>(sampleSizeMax)) {
       if (size > oversizedThreshold) st.oversized = true;
