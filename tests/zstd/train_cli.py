@@ -78,6 +78,14 @@ CASES += [
                  "!  Alternatively, split file(s) into fixed-size samples, with --split=#\n"
                  "Error 14 : nb of samples too low\n"),
          status=14, expect_files={"dictionary": ABSENT}),
+    # six samples of two bytes: enough samples, too little data for any dictionary
+    Case("too little data", "zstd", ["-q", "--train", "a", "b", "c", "d", "e", "f"],
+         files={n: "a\n" for n in "abcdef"}, stderr=Contains("dictionary training failed : "), status=1,
+         expect_files={"dictionary": ABSENT}),
+    Case("too little data for the legacy trainer", "zstd", ["-q", "--train-legacy", "a", "b", "c", "d", "e", "f"],
+         files={n: "a\n" for n in "abcdef"},
+         stderr="dictionary training failed : Cannot create Dictionary from provided samples \n", status=1,
+         expect_files={"dictionary": ABSENT}),
     Case("splitting gives enough samples", "zstd",
          ["-q", "--train-cover=k=64,d=8", "--maxdict=2048", "--split=500", "a", "b", "c", "d", "-o", "d"],
          files={n: "".join(SAMPLES["samples/s%03d.json" % (i * 10 + k)] for k in range(10))
