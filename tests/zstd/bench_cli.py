@@ -79,6 +79,10 @@ CASES = [
     Case("bad compression parameter", "zstd", ["-b1", "-i0", "--zstd=wlog=40", "f"], files={"f": "a"}, stdout=None,
          stderr="Error : ZSTD_CCtx_setParameter( ctx, ZSTD_c_windowLog, (int)comprParams->windowLog) failed : "
                 "Parameter is out of bound \n", status=1),
+    Case("strategy number beyond any strategy", "zstd", ["-b1", "-i0", "--zstd=strat=4294967295", "f"],
+         files={"f": "a"}, stdout=None,
+         stderr="Error : ZSTD_CCtx_setParameter( ctx, ZSTD_c_strategy, (int)comprParams->strategy) failed : "
+                "Parameter is out of bound \n", status=1),
     Case("decode-only on data that is not Zstandard", "zstd", ["-b", "-d", "-i0", "f"], files={"f": "plain"},
          stdout=None, stderr="Error 32 : Error while trying to assess decompressed size: data may be invalid \n",
          status=1),
