@@ -50,6 +50,9 @@ CASES = [
          stdout=Match(header(len(TEXT)) + quiet(1, 2914, r"73\.401", "f"))),
     Case("blocks below 32 bytes mean one block", "zstd", ["-b1", "-i0", "-q", "-B16", "f"], files={"f": TEXT},
          stdout=Match(header(len(TEXT)) + quiet(1, 2914, r"73\.401", "f"))),
+    Case("a block size at the top of the range means one block", "zstd",
+         ["-b1", "-i0", "-q", "--split=18446744073709551615", "f"], files={"f": TEXT},
+         stdout=Match(header(len(TEXT), 0, 4294967295) + quiet(1, 2914, r"73\.401", "f"))),
     Case("long names keep their last 17 characters", "zstd", ["-b1", "-i0", "-q", "dir/a-rather-long-file-name.txt"],
          files={"dir/a-rather-long-file-name.txt": TEXT}, stdout=Contains("MB/s  ong-file-name.txt\n")),
     Case("three files", "zstd", ["-b1", "-i0", "-q", "a", "b", "c"], files={"a": TEXT, "b": TEXT, "c": TEXT},
@@ -75,6 +78,10 @@ CASES = [
          setup=["truncate -s 70M dict"], stderr="dictionary file dict too large", status=18),
     Case("bad compression parameter", "zstd", ["-b1", "-i0", "--zstd=wlog=40", "f"], files={"f": "a"}, stdout=None,
          stderr="Error : ZSTD_CCtx_setParameter( ctx, ZSTD_c_windowLog, (int)comprParams->windowLog) failed : "
+                "Parameter is out of bound \n", status=1),
+    Case("strategy number beyond any strategy", "zstd", ["-b1", "-i0", "--zstd=strat=4294967295", "f"],
+         files={"f": "a"}, stdout=None,
+         stderr="Error : ZSTD_CCtx_setParameter( ctx, ZSTD_c_strategy, (int)comprParams->strategy) failed : "
                 "Parameter is out of bound \n", status=1),
     Case("decode-only on data that is not Zstandard", "zstd", ["-b", "-d", "-i0", "f"], files={"f": "plain"},
          stdout=None, stderr="Error 32 : Error while trying to assess decompressed size: data may be invalid \n",

@@ -134,4 +134,9 @@ CASES = [
     Case("-r with an unreadable directory fails", "zstd", ["-q", "-r", "d"], files={"d/a": "1", "ro/x": ""},
          setup=["mkdir d/locked", "chmod 000 d/locked"], readonly=["ro"],
          stderr="Cannot open directory 'd/locked'\n", status=1, expect_files={"d/a.zst": EXISTS}),
+    # a tree deeper than a path can name: the entries beyond are reported, not lost in silence
+    Case("-r with entries too deep to examine fails", "zstd", ["-q", "-r", "deep"], files={"deep/a": "1"},
+         setup=["cd deep && python3 -c \"import os\nfor _ in range(20): os.mkdir('d' * 250); os.chdir('d' * 250)\nopen('f', 'w').write('x')\""],
+         stderr=Contains("zstd: can't stat deep/ddd", ": File name too long -- ignored \n"), status=1,
+         expect_files={"deep/a.zst": EXISTS}),
 ]

@@ -78,6 +78,14 @@ CASES += [
                  "!  Alternatively, split file(s) into fixed-size samples, with --split=#\n"
                  "Error 14 : nb of samples too low\n"),
          status=14, expect_files={"dictionary": ABSENT}),
+    # six samples of two bytes: enough samples, too little data for any dictionary
+    Case("too little data", "zstd", ["-q", "--train", "a", "b", "c", "d", "e", "f"],
+         files={n: "a\n" for n in "abcdef"}, stderr=Contains("dictionary training failed : "), status=1,
+         expect_files={"dictionary": ABSENT}),
+    Case("too little data for the legacy trainer", "zstd", ["-q", "--train-legacy", "a", "b", "c", "d", "e", "f"],
+         files={n: "a\n" for n in "abcdef"},
+         stderr="dictionary training failed : Cannot create Dictionary from provided samples \n", status=1,
+         expect_files={"dictionary": ABSENT}),
     Case("splitting gives enough samples", "zstd",
          ["-q", "--train-cover=k=64,d=8", "--maxdict=2048", "--split=500", "a", "b", "c", "d", "-o", "d"],
          files={n: "".join(SAMPLES["samples/s%03d.json" % (i * 10 + k)] for k in range(10))
@@ -95,11 +103,27 @@ CASES += [
          stderr=Contains("!  Warning : some sample(s) are very large \n",
                          "!  As a consequence, only the first 131072 bytes of each sample are loaded \n"),
          expect_files={"d": dictionary()}),
+    Case("a chunk size at the top of the range gives one sample per file", "zstd",
+         ["-q", "--train-cover=k=64,d=8", "--split=18446744073709551615", "-r", "samples", "-o", "d"],
+         files=SAMPLES, stderr=None, expect_files={"d": dictionary()}),
     Case("memory limit", "zstd", ["--train-cover=k=64,d=8", "-B4096", "-M1M", "big", "-o", "d"],
          files={"big": "".join(SAMPLES.values()) * 16},
          stderr=Contains("!  Warning : setting manual memory limit for dictionary training data at 1 MB \n",
                          "Training samples set too large (2 MB); training on 1 MB only...\n"),
          expect_files={"d": dictionary()}),
+    Case("fast cover search with f beyond its bound fails cleanly", "zstd",
+         ["-q", "--train-fastcover=f=64", "-r", "samples", "-o", "d"], files=SAMPLES,
+         stderr="dictionary training failed : Parameter is out of bound \n", status=1, expect_files={"d": ABSENT}),
+    # -c names standard output: no file named after the marker appears
+    Case("-c writes the dictionary to standard output", "zstd",
+         ["-q", "--train-cover=k=64,d=8", "--maxdict=4096", "-c", "-r", "samples"], files=SAMPLES,
+         stdout_to="out", stdout=None, expect_files={"out": dictionary(4096), "dictionary": ABSENT}),
+    Case("-c onto a full device fails", "zstd", ["-q", "--train-cover=k=64,d=8", "-c", "-r", "samples"],
+         files=SAMPLES, stdout_to="/dev/full", stdout=None, stderr=Contains("Error 4 : /*stdout*\\ : write error\n"), status=4),
+    # with the file-size limit (and its signal ignored) the dictionary cannot be written whole
+    Case("a dictionary that cannot be written whole is not left behind", "/bin/sh",
+         ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/zstd -q --train-cover=k=64,d=8 -r samples -o d"],
+         files=SAMPLES, stderr=Contains("Error 4 : d : write error\n"), status=4, expect_files={"d": ABSENT}),
     Case("output in a missing directory", "zstd", ["-q", "--train-cover=k=64,d=8", "-r", "samples", "-o", "no/d"],
          files=SAMPLES, stderr=Contains("Error 3 : cannot open no/d \n"), status=3),
 ]

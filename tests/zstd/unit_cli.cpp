@@ -329,6 +329,9 @@ TEST(CliParams, ZstdParams) {
   EXPECT_EQ(p.s.ldmMinMatch, 64u);
   EXPECT_EQ(p.s.ldmBucketSizeLog, 3u);
   EXPECT_EQ(p.s.ldmHashRateLog, 5u);
+  // no range check, but a number the strategy type cannot hold stops at 15
+  EXPECT_EQ(parse({"--zstd=strat=12"}).s.comprParams.strategy, 12);
+  EXPECT_EQ(parse({"--zstd=strat=4294967295"}).s.comprParams.strategy, 15);
   for (const char *bad : {"--zstd=wlog=23,", "--zstd=wlog=23x", "--zstd=", "--zstd=strategy=btopt", "--zstd=foo=1"})
     EXPECT_EQ(parse({bad}).r, ParseResult::badUsage) << bad;
 }

@@ -317,16 +317,27 @@ struct LevelResources {
 
 const char *const marks[] = {" |", " /", " =", " \\"};
 
-// Prints where the decoded data first differs from the source.
-void reportMismatch(const unsigned char *src, const unsigned char *res, size_t size, size_t blockSize) {
+// Blocks of blockSize needed for size bytes, rounded up without the sum
+// that a block size near the top of size_t would wrap.
+size_t blocksFor(size_t size, size_t blockSize) { return size / blockSize + (size % blockSize != 0); }
+
+}  // namespace
+
+void BENCH_reportMismatch(const void *source, const void *decoded, size_t size, const size_t *blockSizes,
+                          size_t nbBlocks, int displayLevel) {
+  g_displayLevel = displayLevel;
+  const unsigned char *src = static_cast<const unsigned char *>(source);
+  const unsigned char *res = static_cast<const unsigned char *>(decoded);
   size_t u = 0;
   while (u < size && src[u] == res[u]) u++;
   if (u == size) {
     ERRLEVEL(1, "no difference detected\n");
     return;
   }
-  size_t segment = blockSize ? u / blockSize : 0;
-  size_t pos = blockSize ? u % blockSize : u;
+  // blocks restart at every input, so the one holding u is found by walking
+  // the table, not by dividing by the block size
+  size_t segment = 0, pos = u;
+  while (segment + 1 < nbBlocks && pos >= blockSizes[segment]) pos -= blockSizes[segment++];
   ERRLEVEL(1, "Decoding error at pos %u ", static_cast<unsigned>(u));
   ERRLEVEL(1, "(sample %u, chunk %u, pos %u) \n", static_cast<unsigned>(segment), static_cast<unsigned>(pos / 131072),
            static_cast<unsigned>(pos));
@@ -341,6 +352,8 @@ void reportMismatch(const unsigned char *src, const unsigned char *res, size_t s
     ERRLEVEL(1, " \n");
   }
 }
+
+namespace {
 
 // Decode-only set-up: the summed content size of every input's frames.
 // Returns 0 or the error number.
@@ -400,7 +413,7 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
     unsigned char *rPtr = res->result.as<unsigned char>();
     for (unsigned f = 0; f < in.nbFiles; f++) {
       size_t remaining = in.fileSizes[f];
-      size_t pieces = decodeOnly ? 1 : (remaining + blockSize - 1) / blockSize;
+      size_t pieces = decodeOnly ? 1 : blocksFor(remaining, blockSize);
       for (size_t b = 0; b < pieces && nbBlocks < maxBlocks; b++) {
         size_t thisSize = decodeOnly || remaining < blockSize ? remaining : blockSize;
         srcPtrs[nbBlocks] = src;
@@ -482,8 +495,7 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
     if (crcCheck != crcOrig) {
       ERRLEVEL(1, "!!! WARNING !!! %14s : Invalid Checksum : %x != %x   \n", name, static_cast<unsigned>(crcOrig),
                static_cast<unsigned>(crcCheck));
-      reportMismatch(static_cast<const unsigned char *>(in.srcBuffer), res->result.as<unsigned char>(), in.srcSize,
-                     blockSize);
+      BENCH_reportMismatch(in.srcBuffer, res->result.ptr, in.srcSize, srcSizes, nbBlocks, g_displayLevel);
       status = 1;
     }
   }
@@ -507,7 +519,7 @@ int measure_level(const LevelInput &in, int cLevel, const ZSTD_compressionParame
   const bool decodeOnly = adv->benchMode == BenchMode::decodeOnly;
   size_t blockSize = (adv->chunkSize >= 32 && !decodeOnly) ? adv->chunkSize : in.srcSize;
   if (in.srcSize == 0) blockSize++;
-  size_t maxBlocks = (in.srcSize + blockSize - 1) / blockSize + in.nbFiles;
+  size_t maxBlocks = blocksFor(in.srcSize, blockSize) + in.nbFiles;
   LevelResources res(maxBlocks, in.srcSize);
   if (!res.ok()) return benchError(31, "allocation error : not enough memory");
   runner_reset(&res.cRunner, uint64_t{adv->seconds} * 1000, 1000);

@@ -38,3 +38,7 @@ int BENCH_runFiles(const char *const *fileNames, unsigned nbFiles, const char *d
 int BENCH_runSynthetic(int cLevel, int lastLevel, double compressibility,
                        const ZSTD_compressionParameters *comprParams, int displayLevel,
                        const BenchSettings *adv);
+// After a failed verification: prints where the decoded data first differs
+// from the source, with the block (of the given sizes, in order) holding it.
+void BENCH_reportMismatch(const void *source, const void *decoded, size_t size, const size_t *blockSizes,
+                          size_t nbBlocks, int displayLevel);

@@ -417,7 +417,9 @@ bool readZstdParams(const char *text, CliState *s) {
       return false;
     }
     unsigned value = readU32Arg(&p);
-    if (found->field == 6) s->comprParams.strategy = static_cast<ZSTD_strategy>(value);
+    // The strategy type holds 0 to 15; a larger number stops at 15, which
+    // the library refuses like the number given.
+    if (found->field == 6) s->comprParams.strategy = static_cast<ZSTD_strategy>(value > 15 ? 15 : value);
     else *zstdField(s, found->field) = value;
     int next = afterValue(&p);
     if (next < 0) return false;

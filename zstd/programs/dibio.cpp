@@ -11,7 +11,9 @@
 
 #include <zstd_errors.h>
 
+#include "console.h"
 #include "datagen.h"
+#include "fileio.h"
 #include "timefn.h"
 #include "util.h"
 
@@ -32,6 +34,7 @@ constexpr size_t samplesMax = 2ull << 30;
 constexpr int minSamples = 5;
 constexpr size_t guardBand = 32;
 constexpr uint64_t refreshMicro = 166666;
+constexpr unsigned fastCoverMaxF = 31;  // the fast cover trainer's own bound
 
 // Ends the process with a training status, the message always printed.
 [[noreturn]] void dibFatal(int status, const char *fmt, const char *a = "", const char *b = "") {
@@ -78,8 +81,12 @@ SampleStats sample_stats(const char **names, int nbFiles, size_t chunkSize) {
       DISPLAYLEVEL(3, "Sample file '%s' is unreadable or stat failed, skipping...\n", names[n]);
       continue;
     }
-    int64_t pieces = chunkSize ? (size + static_cast<int64_t>(chunkSize) - 1) / static_cast<int64_t>(chunkSize) : 1;
-    if (pieces > INT32_MAX - st.nbSamples) dibFatal(14, "too many samples for dictionary training");
+    // unsigned and without a rounding sum: a chunk size near the top of the
+    // range must neither wrap nor turn negative
+    uint64_t usize = static_cast<uint64_t>(size);
+    uint64_t pieces = chunkSize ? usize / chunkSize + (usize % chunkSize != 0) : 1;
+    if (pieces > static_cast<uint64_t>(INT32_MAX - st.nbSamples))
+      dibFatal(14, "too many samples for dictionary training");
     st.nbSamples += static_cast<int>(pieces);
     if (!chunkSize && size > static_cast<int64_t>(sampleSizeMax)) {
       if (size > oversizedThreshold) st.oversized = true;
@@ -168,15 +175,33 @@ void fill_guard_band(unsigned char *p) {
   }
 }
 
+// A dictionary that was not written whole must not be left behind for -D to
+// pick up.  Only a regular file of that very name goes (not a device, a
+// pipe or the target of a link).
+void drop_partial(const char *fileName, bool regularOutput) {
+  plat::FileStat st;
+  if (regularOutput && plat::statLink(fileName, &st) == 0 && st.kind == plat::FileKind::regular) remove(fileName);
+}
+
 void save_dictionary(const char *fileName, const void *dict, size_t size) {
-  FILE *f = fopen(fileName, "wb");
+  // The standard-output marker (-c) stands for standard output, never for a
+  // file of that name.
+  const bool toStdout = strcmp(fileName, FIO_stdoutMarker) == 0;
+  FILE *f = toStdout ? stdout : fopen(fileName, "wb");
   if (!f) dibFatal(3, "cannot open %s ", fileName);
+  if (toStdout) plat::setBinaryMode(stdout);
+  plat::FileStat st;
+  bool regularOutput = !toStdout && plat::statStream(f, &st) == 0 && st.kind == plat::FileKind::regular;
   size_t written = fwrite(dict, 1, size, f);
   if (written != size) {
-    fclose(f);
+    if (!toStdout) fclose(f);
+    drop_partial(fileName, regularOutput);
     dibFatal(4, "%s : write error", fileName);
   }
-  if (fclose(f) != 0) dibFatal(5, "%s : flush error", fileName);
+  if (toStdout ? fflush(stdout) != 0 : fclose(f) != 0) {
+    drop_partial(fileName, regularOutput);
+    dibFatal(5, "%s : flush error", fileName);
+  }
 }
 
 struct Buffers {
@@ -263,7 +288,11 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
       dictSize = ZDICT_trainFromBuffer_cover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, *coverParams);
     }
   } else {
-    if (optimize) {
+    if (optimize && fastCoverParams->f > fastCoverMaxF) {
+      // the library's search does not bound f itself, and a larger one
+      // sizes a table past any memory (or shifts past 64 bits)
+      dictSize = static_cast<size_t>(-ZSTD_error_parameter_outOfBound);
+    } else if (optimize) {
       dictSize = ZDICT_optimizeTrainFromBuffer_fastCover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb,
                                                          fastCoverParams);
       if (!ZDICT_isError(dictSize))

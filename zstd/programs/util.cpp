@@ -474,7 +474,7 @@ struct DirId {
 // Walks one directory depth-first, in listing order.  `walkPath` holds the
 // identities of the directories being walked, so a link leading back into
 // one of them ends instead of looping.  Returns the number of directories
-// that could not be listed.
+// that could not be listed and entries that could not be examined.
 int walkDirectory(NameBlock *block, const std::string &dir, bool keepLinks, std::vector<DirId> *walkPath) {
   std::vector<std::string> entries;
   if (plat::listDirectory(dir.c_str(), &entries) != 0) {
@@ -489,7 +489,15 @@ int walkDirectory(NameBlock *block, const std::string &dir, bool keepLinks, std:
     if (!endsWithSeparator) full += plat::pathSeparator;
     full += entry;
     stat_t st;
-    if (plat::statLink(full.c_str(), &st) != 0) continue;
+    if (plat::statLink(full.c_str(), &st) != 0) {
+      // An entry gone since the listing is no loss; one that exists but
+      // cannot be examined (a path too long, no search right) is a file
+      // left out, so the run must not end as a success.
+      if (errno == ENOENT) continue;
+      if (noticeLevel >= 1) fprintf(stderr, "zstd: can't stat %s : %s -- ignored \n", full.c_str(), strerror(errno));
+      unreadable++;
+      continue;
+    }
     if (st.kind == plat::FileKind::link) {
       if (!keepLinks) {
         if (noticeLevel >= 2) fprintf(stderr, "Warning : %s is a symbolic link, ignoring\n", full.c_str());

@@ -111,5 +111,6 @@ FileNameTable *UTIL_readFileList(const char *listPath);
 // Copies of the first table's names followed by the second's; frees both.
 FileNameTable *UTIL_joinFileNameTables(FileNameTable *first, FileNameTable *second);
 // Replaces directories in *table by the regular files found under them.
-// Returns the number of directories that could not be listed.
+// Returns the number of directories that could not be listed and entries
+// that could not be examined.
 int UTIL_expandDirectories(FileNameTable **table, bool keepLinks);

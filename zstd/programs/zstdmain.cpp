@@ -420,7 +420,7 @@ int runMain(int argc, const char **argv, CliState *s, RunRecords *rec) {
     case OpMode::decompress:
     case OpMode::test: status = runFileOperation(s, rec, namesBeforeExpansion); break;
   }
-  // a directory that could not be read under -r is a failed input
+  // a directory or entry that could not be read under -r is a failed input
   if (status == 0 && unreadableDirs > 0) status = 1;
   return status;
 }
