@@ -92,6 +92,12 @@ CASES = [
          stderr=Contains("a.zst : Window size larger than maximum : ", "a.zst : Use --long=",
                          "1 files decompressed :     13 bytes total \n"),
          status=1, expect_files={"b": SMALL, "a": ABSENT}),
+    # a window of 4 GiB: the header itself is beyond what the library reads
+    Case("window log above the largest supported", Z, ["-dc", "w.zst"],
+         files={"w.zst": b"(\xb5/\xfd\x00\xb0\x01\x00\x00"},
+         stderr="w.zst : Decoding error (36) : Frame requires too much memory for decoding \n"
+                "w.zst : Window log larger than ZSTD_WINDOWLOG_MAX=31; not supported \n",
+         status=1),
     Case("window advice lifted by --long", Z, ["-d", "--long=28", "w.zst"], files={"x": TEXT},
          setup=["{bin}/zstd -q --long=28 -c < x > w.zst"], stderr="w.zst               : %d bytes \n" % len(TEXT),
          expect_files={"w": TEXT}),
