@@ -73,14 +73,16 @@ CASES = [
     # failure shows when a block is written or only when the file is closed
     Case("--rm onto a full device, failing at close", Z, ["-q", "--rm", "a", "-o", "/dev/full"], files={"a": SMALL},
          stderr="zstd: /dev/full: No space left on device \n", status=1, expect_files={"a": SMALL}),
-    Case("--rm onto a full device, failing on a block", Z, ["-q", "--rm", "a", "-o", "/dev/full"], files={"a": LARGE},
+    # more than the output stream's 1 MiB buffer holds
+    Case("--rm onto a full device, failing on a block", Z, ["-q", "--rm", "a", "-o", "/dev/full"],
+         setup=["head -c 2097152 /dev/urandom > a"],
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
-         expect_files={"a": LARGE}),
+         expect_files={"a": EXISTS}),
     Case("-d --rm onto a full device, failing at close", Z, ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"],
          files={"a": SMALL}, setup=["{bin}/zstd -q a"], stderr="zstd: /dev/full: No space left on device \n",
          status=1, expect_files={"a.zst": EXISTS}),
     Case("-d --rm onto a full device, failing on the writer thread", Z,
-         ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"], files={"a": LARGE}, setup=["{bin}/zstd -q a"],
+         ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"], files={"a": LARGE * 4}, setup=["{bin}/zstd -q a"],
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
          expect_files={"a.zst": EXISTS}),
     # the source cannot be removed: the complete output stays
@@ -109,6 +111,15 @@ CASES = [
     Case("large decompression to a full device fails on the writer thread", Z, ["-dc", "a.zst"],
          files={"a": LARGE}, setup=["{bin}/zstd -q a"], stdout_to="/dev/full",
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70),
+    # one output shared by several inputs: the failed close ends the run
+    Case("many inputs into a full device", Z, ["-q", "-f", "a", "b", "-o", "/dev/full"],
+         files={"a": TEXT, "b": SMALL},
+         stderr="zstd: error 29 : Write error (No space left on device) : cannot properly close /dev/full \n",
+         status=29, expect_files={"a": TEXT, "b": SMALL}),
+    Case("many decompressions into a full device", Z, ["-q", "-d", "-f", "a.zst", "b.zst", "-o", "/dev/full"],
+         files={"a": SMALL, "b": SMALL}, setup=["{bin}/zstd -q a b"],
+         stderr="zstd: error 72 : Write error : No space left on device : cannot properly close output file \n",
+         status=72, expect_files={"a.zst": EXISTS, "b.zst": EXISTS}),
     # interrupts remove the partial destination and keep the source
     Case("interrupt during compression into a file", Z, ["-19", "big", "-o", "big.zst"],
          setup=["head -c 8388608 /dev/urandom > big"], interrupt=Interrupt(1, watch="big.zst"),
