@@ -1,10 +1,15 @@
 """Compressing one file: summaries, dictionaries and their limits, patch
 mode, declared stream sizes, and the parameters that change the frame."""
+import os
+
 from harness import ABSENT, EXISTS, Case, Contains, Match
 from _fileio_data import LARGE, SMALL, TEXT, file_mode, file_mtime
 
 Z = "zstd"
 MK = "{bin}/zstd -q "
+# A kernel file whose status claims a page while it holds a few bytes: a
+# source that ends before its stated size, without any race.
+SHORT = "/sys/kernel/mm/transparent_hugepage/enabled"
 
 
 CASES = [
@@ -48,6 +53,11 @@ CASES = [
     # a declared size that is wrong fails instead of writing a bad frame
     Case("stream size that does not match", Z, ["-q", "--stream-size=100", "-c"], stdin=SMALL,
          stdout=None, stderr=Contains("zstd: error 11 : "), status=11),
+    Case("a source shorter than its stated size", Z, ["-f", SHORT, "-o", "s.zst"],
+         stderr=Match(r"zstd: error 27 : Read error : Incomplete read : \d+ / %d B \n"
+                      % (os.path.getsize(SHORT) if os.path.exists(SHORT) else 0)),
+         status=27, expect_files={"s.zst": ABSENT},
+         skip=None if os.path.exists(SHORT) and os.path.getsize(SHORT) > 100 else "no short kernel file here"),
     Case("adaptive level round trip", Z, ["-dc", "a.zst"], files={"a": LARGE}, setup=[MK + "--adapt a"],
          stdout=LARGE),
     Case("adaptive mode without workers", Z, ["-q", "--single-thread", "--adapt", "a"], files={"a": SMALL},

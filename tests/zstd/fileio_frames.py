@@ -1,8 +1,11 @@
 """Decoding and testing: several frames, skippable frames, pass-through,
 foreign formats, corrupted and truncated input, window limits, sparse
 output and test mode."""
+import struct
+
 from harness import ABSENT, EXISTS, Case, Contains
 from _fileio_data import LARGE, SMALL, TEXT
+from _frames import raw_frame, skippable_frame
 
 Z = "zstd"
 MK = "{bin}/zstd -q "
@@ -20,6 +23,12 @@ CASES = [
          setup=[MK + "a b", "cat a.zst > ab.zst", "printf 'P*M\\030\\004\\000\\000\\000meta' >> ab.zst",
                 "cat b.zst >> ab.zst"],
          stdout=TEXT + SMALL),
+    Case("a skippable frame of one byte between frames", Z, ["-dc", "s.zst"],
+         files={"s.zst": raw_frame(b"abc") + skippable_frame(b"x", 15) + raw_frame(b"def")}, stdout="abcdef"),
+    # a stored length far past the end: the file fails and its output goes
+    Case("a skippable frame running past the end", Z, ["-d", "s.zst"],
+         files={"s.zst": raw_frame(b"abc") + struct.pack("<II", 0x184D2A50, 0xFFFFFFFF) + b"xyz"},
+         stderr="s.zst : Read error (39) : premature end \n", status=1, expect_files={"s": ABSENT}),
     Case("many inputs into one output with -f", Z, ["-d", "-f", "big.zst", "big2.zst", "-o", "out"],
          files={"big": LARGE, "big2": LARGE[::-1]}, setup=[MK + "big big2"],
          stderr=Contains("2 files decompressed : %6d bytes total \n" % (2 * len(LARGE))),
@@ -92,6 +101,12 @@ CASES = [
          stderr=Contains("a.zst : Window size larger than maximum : ", "a.zst : Use --long=",
                          "1 files decompressed :     13 bytes total \n"),
          status=1, expect_files={"b": SMALL, "a": ABSENT}),
+    # a window of 4 GiB: the header itself is beyond what the library reads
+    Case("window log above the largest supported", Z, ["-dc", "w.zst"],
+         files={"w.zst": b"(\xb5/\xfd\x00\xb0\x01\x00\x00"},
+         stderr="w.zst : Decoding error (36) : Frame requires too much memory for decoding \n"
+                "w.zst : Window log larger than ZSTD_WINDOWLOG_MAX=31; not supported \n",
+         status=1),
     Case("window advice lifted by --long", Z, ["-d", "--long=28", "w.zst"], files={"x": TEXT},
          setup=["{bin}/zstd -q --long=28 -c < x > w.zst"], stderr="w.zst               : %d bytes \n" % len(TEXT),
          expect_files={"w": TEXT}),

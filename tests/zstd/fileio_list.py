@@ -57,6 +57,8 @@ CASES = [
     Case("cut inside the last block is truncated", Z, ["-l", "cut.zst"], files={"h": SMALL},
          setup=[MK + "--no-check h", "head -c 15 h.zst > cut.zst"],
          stdout=HEAD + 'File "cut.zst" is truncated \n', stderr=Contains("Error: seeked to position "), status=1),
+    Case("a listing onto a full device fails", Z, ["-l", "h.zst"], files={"h": SMALL}, setup=[MK + "h"],
+         stdout_to="/dev/full", stderr=Contains("No space left on device"), status=1),
     Case("a directory is not a file", Z, ["-l", "d"], setup=["mkdir d"], stdout=HEAD,
          stderr="Error : d is not a file \n", status=1),
     Case("standard input cannot be listed", Z, ["-l", "-"],

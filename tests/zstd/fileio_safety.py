@@ -27,6 +27,9 @@ CASES = [
          setup=["ln -s a l"], stderr=REFUSE, status=1, expect_files={"a": TEXT}),
     Case("output onto its input through a hard link", Z, ["-f", "a", "-o", "h"], files={"a": TEXT},
          setup=["ln a h"], stderr=REFUSE, status=1, expect_files={"a": TEXT, "h": TEXT}),
+    Case("decompress onto the compressed input through a link", Z, ["-d", "-f", "a.zst", "-o", "l"],
+         files={"a": TEXT}, setup=["{bin}/zstd -q a", "ln -s a.zst l"], stderr=REFUSE, status=1,
+         check=lambda tmp: None if os.path.getsize(os.path.join(tmp, "a.zst")) > 0 else "a.zst emptied"),
     Case("decompress onto the compressed input", Z, ["-d", "-f", "a.zst", "-o", "a.zst"], files={"a": TEXT},
          setup=["{bin}/zstd -q a"], stderr=REFUSE, status=1, expect_files={"a.zst": EXISTS}),
     # one shared output that is one of several inputs: refused before it is
@@ -63,6 +66,25 @@ CASES = [
     Case("--rm in a read-only directory keeps the source", Z, ["--rm", "ro/a"], files={"ro/a": TEXT},
          readonly=["ro"], stderr="zstd: ro/a.zst: Permission denied\n", status=1,
          expect_files={"ro/a": TEXT, "ro/a.zst": ABSENT}),
+    Case("-d --rm in a read-only directory keeps the source", Z, ["-d", "--rm", "ro/a.zst"], files={"x": TEXT},
+         setup=["mkdir ro", "{bin}/zstd -q x -o ro/a.zst"], readonly=["ro"], stderr="zstd: ro/a: Permission denied\n",
+         status=1, expect_files={"ro/a.zst": EXISTS, "ro/a": ABSENT}),
+    # an output that fails on a full device keeps the source, whether the
+    # failure shows when a block is written or only when the file is closed
+    Case("--rm onto a full device, failing at close", Z, ["-q", "--rm", "a", "-o", "/dev/full"], files={"a": SMALL},
+         stderr="zstd: /dev/full: No space left on device \n", status=1, expect_files={"a": SMALL}),
+    # more than the output stream's 1 MiB buffer holds
+    Case("--rm onto a full device, failing on a block", Z, ["-q", "--rm", "a", "-o", "/dev/full"],
+         setup=["head -c 2097152 /dev/urandom > a"],
+         stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
+         expect_files={"a": EXISTS}),
+    Case("-d --rm onto a full device, failing at close", Z, ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"],
+         files={"a": SMALL}, setup=["{bin}/zstd -q a"], stderr="zstd: /dev/full: No space left on device \n",
+         status=1, expect_files={"a.zst": EXISTS}),
+    Case("-d --rm onto a full device, failing on the writer thread", Z,
+         ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"], files={"a": LARGE * 4}, setup=["{bin}/zstd -q a"],
+         stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
+         expect_files={"a.zst": EXISTS}),
     # the source cannot be removed: the complete output stays
     Case("--rm with a source that cannot be removed", Z, ["-q", "--rm", "ro/a", "-o", "a.zst"],
          files={"ro/a": TEXT}, readonly=["ro"], stderr="zstd: error 1 : zstd: ro/a: Permission denied \n",
@@ -89,10 +111,26 @@ CASES = [
     Case("large decompression to a full device fails on the writer thread", Z, ["-dc", "a.zst"],
          files={"a": LARGE}, setup=["{bin}/zstd -q a"], stdout_to="/dev/full",
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70),
+    # one output shared by several inputs: the failed close ends the run
+    Case("many inputs into a full device", Z, ["-q", "-f", "a", "b", "-o", "/dev/full"],
+         files={"a": TEXT, "b": SMALL},
+         stderr="zstd: error 29 : Write error (No space left on device) : cannot properly close /dev/full \n",
+         status=29, expect_files={"a": TEXT, "b": SMALL}),
+    Case("many decompressions into a full device", Z, ["-q", "-d", "-f", "a.zst", "b.zst", "-o", "/dev/full"],
+         files={"a": SMALL, "b": SMALL}, setup=["{bin}/zstd -q a b"],
+         stderr="zstd: error 72 : Write error : No space left on device : cannot properly close output file \n",
+         status=72, expect_files={"a.zst": EXISTS, "b.zst": EXISTS}),
     # interrupts remove the partial destination and keep the source
     Case("interrupt during compression into a file", Z, ["-19", "big", "-o", "big.zst"],
          setup=["head -c 8388608 /dev/urandom > big"], interrupt=Interrupt(1, watch="big.zst"),
          stderr=Contains("\n"), status=2, expect_files={"big": EXISTS, "big.zst": ABSENT}, timeout=60),
+    # the source is a pipe that stops after a few megabytes, so the
+    # interrupt lands while the output is half written
+    Case("interrupt during decompression into a file", Z, ["-d", "-f", "fifo", "-o", "out"],
+         setup=["head -c 8388608 /dev/urandom > big", "{bin}/zstd -q big", "mkfifo fifo",
+                "((head -c 3000000 big.zst; sleep 5) > fifo &) > /dev/null 2>&1"],
+         interrupt=Interrupt(1, watch="out"), stderr="\n", status=2,
+         expect_files={"big.zst": EXISTS, "out": ABSENT}, timeout=60),
     # permissions and times go to regular destinations only
     Case("a pipe as destination keeps its mode and times", Z, ["-d", "-f", "a.zst", "-o", "fifo"],
          files={"a": TEXT},

@@ -305,6 +305,48 @@ TEST(FioFatalDeathTest, FatalRemovesTheArmedDestination) {
   EXPECT_FALSE(fs::exists(partial));
 }
 
+// ---- checked removal ----
+
+// A file that was replaced after it was processed is not the one to remove;
+// neither is anything that is not a regular file.  Refusals return 0.
+TEST(FioRemove, RefusesReplacedAndNonRegularFiles) {
+  Records r;
+  FIO_set_verbosity(2);
+  Scratch s;
+  std::string src = s.path("src");
+  writeFile(src, "processed");
+  stat_t processed;
+  ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &processed));
+  std::string other = s.path("other");
+  writeFile(other, "replacement");
+  ASSERT_EQ(rename(other.c_str(), src.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(FIO_removeFileChecked(src.c_str(), &processed), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zstd: " + src + " changed while processing -- ignored for removal\n");
+  EXPECT_EQ(readFile(src), "replacement");
+
+  std::string dir = s.path("dir");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(FIO_removeFileChecked(dir.c_str(), nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zstd: Refusing to remove non-regular file " + dir + "\n");
+  EXPECT_TRUE(fs::is_directory(dir));
+
+  std::string gone = s.path("gone");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(FIO_removeFileChecked(gone.c_str(), nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zstd: Failed to stat " + gone + " while trying to remove it\n");
+
+  // still the processed file, read-only: removed
+  stat_t now;
+  ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &now));
+  ASSERT_EQ(chmod(src.c_str(), 0444), 0);
+  ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &now));
+  EXPECT_EQ(FIO_removeFileChecked(src.c_str(), &now), 0);
+  EXPECT_FALSE(fs::exists(src));
+}
+
 TEST(FioAdapt, LevelStaysInsideBounds) {
   Records r;
   ZSTD_CCtx *cctx = ZSTD_createCCtx();

@@ -301,6 +301,21 @@ static void FIO_noSparseOnAppend(FIO_Preferences *prefs, FILE *f) {
   }
 }
 
+// The runtime ignores a requested size when it allocates the buffer itself
+// (it takes the block size), so the 1 MiB buffer of a destination is ours.
+// One destination is open at a time; should a second one be opened while
+// the buffer is taken, it keeps the runtime's own.  Never freed: a stream
+// still open at exit is flushed after static destructors have run.
+static constexpr size_t kDstBufferSize = 1 << 20;
+static char *g_dstBuffer = nullptr;
+static FILE *g_dstBufferOwner = nullptr;
+
+static char *FIO_destinationBuffer() {
+  if (g_dstBufferOwner) return nullptr;
+  if (!g_dstBuffer) g_dstBuffer = static_cast<char *>(malloc(kDstBufferSize));
+  return g_dstBuffer;
+}
+
 FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const char *srcFileName,
                           const stat_t *srcStat, const char *dstFileName, int mode) {
   if (prefs->testOnly) return nullptr;
@@ -359,7 +374,11 @@ FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const 
     return nullptr;
   }
   FIO_noSparseOnAppend(prefs, f);
-  if (setvbuf(f, nullptr, _IOFBF, 1 << 20) != 0) DISPLAYLEVEL(2, "Warning: setvbuf failed for %s\n", dstFileName);
+  char *buffer = FIO_destinationBuffer();
+  if (setvbuf(f, buffer, _IOFBF, kDstBufferSize) != 0)
+    DISPLAYLEVEL(2, "Warning: setvbuf failed for %s\n", dstFileName);
+  else if (buffer)
+    g_dstBufferOwner = f;
   return f;
 }
 
@@ -397,6 +416,7 @@ int FIO_closeStream(FILE *f) {
     if (fflush(f) != 0 || ferror(f)) return errno ? errno : EIO;
     return 0;
   }
+  if (f == g_dstBufferOwner) g_dstBufferOwner = nullptr;
   if (fclose(f) != 0) return errno ? errno : EIO;
   return 0;
 }
