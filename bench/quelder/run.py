@@ -10,6 +10,7 @@ import os
 import random
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
 import benchlib as B  # noqa: E402
@@ -55,6 +56,22 @@ def make_small(folder, count, seed=11):
             f.write('<?xml version="1.0"?>\n<records>\n%s</records>\n' % body)
 
 
+def first_touch(argv, env):
+    """(minor page faults, system s, user s) of one run, from GNU time; None without it."""
+    if not os.path.exists("/usr/bin/time"):
+        return None
+    fd, out = tempfile.mkstemp(prefix="faults-")
+    os.close(fd)
+    try:
+        subprocess.run(["/usr/bin/time", "-q", "-f", "%R %S %U", "-o", out] + argv, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        with open(out) as f:
+            fields = f.read().split()[-3:]
+        return int(fields[0]), float(fields[1]), float(fields[2])
+    finally:
+        os.remove(out)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
@@ -87,6 +104,13 @@ def main():
     t, _ = B.run_tool([tool, "--noout", big], env=env)
     print("    against the library's first parse in a fresh process: time ratio %.3f"
           % (t / lib["parse_first"][0]), flush=True)
+    faults = first_touch([tool, "--noout", big], env)
+    if faults:
+        # the best library parse reuses pages an earlier pass faulted in; the
+        # tool, a fresh process, has the kernel supply every page of its tree
+        print("    fresh process: %d minor page faults (%.0f MiB first touched), system %.2f s of"
+              " user+system %.2f s" % (faults[0], faults[0] * 4096 / 1048576, faults[1],
+                                       faults[1] + faults[2]), flush=True)
     line("serialise to the null device", "parse_save", [tool, "-o", os.devnull, big], 1.2)
     line("gzip input, --noout", "gunzip_parse", [tool, "--noout", gz], 1.2)
 
