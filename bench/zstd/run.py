@@ -2,7 +2,9 @@
 """zstd benchmark: the tool as a whole process against libzstd's in-memory
 speed with the same parameters, measured in the same run.
 
-  run.py --bin DIR --work DIR [--size BYTES] [--size19 BYTES]
+  run.py --bin DIR --work DIR [--size BYTES] [--size19 BYTES] [--parts LIST]
+
+--parts d runs only the test and decompression figures of level 3.
 """
 import argparse
 import os
@@ -71,7 +73,8 @@ def main():
     ap.add_argument("--size19", type=int, default=64 << 20,
                     help="corpus size for level 19 (its speed makes 512 MiB take minutes per run)")
     ap.add_argument("--files", type=int, default=10000)
-    ap.add_argument("--parts", default="3,19,r", help="which parts to run: 3, 19, r")
+    ap.add_argument("--parts", default="3,19,r",
+                    help="which parts to run: 3, 19, r, d (level 3 test and decompression only)")
     a = ap.parse_args()
     zstd = os.path.join(a.bin, "zstd")
     speed = os.path.join(a.bin, "zstd-speed")
@@ -86,10 +89,13 @@ def main():
 
     parts = a.parts.split(",")
     for level, src in ((3, corpus), (19, corpus19)):
-        if str(level) not in parts:
+        decode_only = level == 3 and "d" in parts and "3" not in parts
+        if str(level) not in parts and not decode_only:
             continue
         size = os.path.getsize(src)
         for label, flag, workers in (("default workers", [], default_workers()), ("-T0", ["-T0"], physical_cores())):
+            if decode_only:
+                break
             lib = B.library_speed([speed, src, str(level), str(workers), "0.5" if level == 19 else "1"])
             tag = "%d_T%d" % (level, workers)
             t, peak = timed([zstd, "-q", "-%d" % level] + flag + [src, "-o", out], out,
