@@ -62,7 +62,11 @@ static IoJob *IoJobPool_takeJob(IoJobPool *pool) {
   IoJob *job;
   if (IoJobPool_locked(pool)) {
     std::lock_guard<std::mutex> g(*pool->lock);
-    job = pool->freeJobs[--pool->freeCount];
+    // The longest-free job: the newest was just used on the other thread's
+    // core, and reusing it at once makes its cache lines move back and forth.
+    job = pool->freeJobs[0];
+    pool->freeCount--;
+    for (int i = 0; i < pool->freeCount; i++) pool->freeJobs[i] = pool->freeJobs[i + 1];
   } else {
     job = pool->freeJobs[--pool->freeCount];
   }
