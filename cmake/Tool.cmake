@@ -29,3 +29,18 @@ function(tolvane_add_unit tool name)
   include(GoogleTest)
   gtest_discover_tests(${name} TEST_PREFIX ${tool}/ PROPERTIES LABELS ${tool} DISCOVERY_TIMEOUT 30)
 endfunction()
+
+# tolvane_add_tool_tests(<tool> [CORE <library>])
+# The usual tests/<tool> folder: every *.py there is a table (names starting
+# with "_" are shared helpers), and with CORE the unit_*.cpp files form one
+# GoogleTest program linked against the tool's core library.
+function(tolvane_add_tool_tests tool)
+  cmake_parse_arguments(A "" "CORE" "" ${ARGN})
+  file(GLOB tables RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.py)
+  list(FILTER tables EXCLUDE REGEX "^_")
+  tolvane_add_table(${tool} ${tables})
+  file(GLOB units CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit_*.cpp)
+  if(A_CORE AND units)
+    tolvane_add_unit(${tool} ${tool}-unit SOURCES ${units} LIBS ${A_CORE})
+  endif()
+endfunction()
