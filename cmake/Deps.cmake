@@ -43,8 +43,10 @@ dep_target(xml2 ${TOLVANE_DEP_LIBXML2_KIND} libxml-2.0
   ARCHIVES libxml2.a INCLUDE libxml2 LINK ZLIB::ZLIB Threads::Threads m
   DEFINES LIBXML_STATIC)
 # the checker is compiled with the same defines as the library
+include(${CMAKE_CURRENT_LIST_DIR}/deps/expat.cmake)
+tolvane_expat_defines(${TOLVANE_DEP_EXPAT_VERSION} expat_defs)
 dep_target(expat ${TOLVANE_DEP_EXPAT_KIND} expat
-  ARCHIVES libexpat.a DEFINES XML_LARGE_SIZE XML_DTD XML_GE=1 XML_NS)
+  ARCHIVES libexpat.a DEFINES ${expat_defs})
 
 # Lua is always built here: the compiler tool needs its internal headers.
 add_library(dep::lua INTERFACE IMPORTED GLOBAL)

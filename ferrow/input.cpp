@@ -7,6 +7,7 @@
 #include "console.h"
 #include "ferrow.h"
 #include "fs.h"
+#include "position.h"
 
 namespace {
 
@@ -186,8 +187,7 @@ void report_parse_error(XML_Parser parser, const char *name) {
     fprintf(stderr, "%s: (unknown message %u)\n", name, static_cast<unsigned>(code));
     return;
   }
-  printf("%s:%llu:%llu: %s\n", name, static_cast<unsigned long long>(XML_GetCurrentLineNumber(parser)),
-         static_cast<unsigned long long>(XML_GetCurrentColumnNumber(parser)), text);
+  printf("%s:%llu:%llu: %s\n", name, position_line(parser), position_column(parser), text);
 }
 
 /*

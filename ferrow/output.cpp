@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ferrow.h"
+#include "position.h"
 #include "values.h"
 
 namespace {
@@ -339,13 +340,13 @@ void trace_position(void *user) {
     put_char(ctx, '"');
   }
   put_text(ctx, " byte=\"");
-  put_signed(ctx, static_cast<long long>(XML_GetCurrentByteIndex(parser)));
+  put_signed(ctx, position_byte_index(parser));
   put_text(ctx, "\" nbytes=\"");
-  put_number(ctx, static_cast<unsigned long long>(XML_GetCurrentByteCount(parser)));
+  put_number(ctx, position_byte_count(parser));
   put_text(ctx, "\" line=\"");
-  put_number(ctx, static_cast<unsigned long long>(XML_GetCurrentLineNumber(parser)));
+  put_number(ctx, position_line(parser));
   put_text(ctx, "\" col=\"");
-  put_number(ctx, static_cast<unsigned long long>(XML_GetCurrentColumnNumber(parser)));
+  put_number(ctx, position_column(parser));
   put_char(ctx, '"');
 }
 

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 deps=$("$top/scripts/setup.sh")
 dir=${TOLVANE_BUILD_DIR:-$top/build}
 cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${TOLVANE_JOBS:-$(nproc)}"
 echo "programs in $dir/bin:"
 for tool in zstd brotli quelder ambrel ferrow pemric lua; do
   exe="$dir/bin/$tool"

@@ -15,7 +15,7 @@ else
   dir=${TOLVANE_BUILD_DIR:-$top/build}
   extra=()
 fi
-jobs=$(nproc)
+jobs=${TOLVANE_JOBS:-$(nproc)}
 cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" "${extra[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
