@@ -311,7 +311,8 @@ def read_lock(path=LOCK_FILE):
     """{name: (version, sha256)} of the versions the suite was last tested with."""
     lock = {}
     try:
-        text = open(path, encoding="utf-8").read()
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
     except OSError:
         return lock
     for line in text.splitlines():
@@ -403,7 +404,8 @@ def cached_sources(srcroot, name):
         if n != name:
             continue
         try:
-            meta = open(os.path.join(srcroot, d, ".complete")).read().split()
+            with open(os.path.join(srcroot, d, ".complete")) as f:
+                meta = f.read().split()
         except OSError:
             continue
         if len(meta) == 2 and meta[0] == EXTRACT_RECIPE:
@@ -527,7 +529,7 @@ def check():
     stamp, chosen, _ = prepare(newest=True)
     lock = read_lock()
     build = os.environ.get("TOLVANE_CHECK_BUILD_DIR", os.path.join(TOP, "build-check"))
-    jobs = str(os.cpu_count() or 2)
+    jobs = os.environ.get("TOLVANE_JOBS") or str(os.cpu_count() or 2)
     failed_labels = set()
     status = 0
     try:

@@ -67,6 +67,12 @@ CASES = [
          setup=["printf '<a>' > huge.xml", "truncate -s 1073741825 huge.xml"],
          stdout="huge.xml:1:3: not well-formed (invalid token)\n",
          stderr="huge.xml: file too large for memory-mapping, switching to streaming\n", status=2),
+    # XML 1.1 declarations: the verdict and message are the library's own, the
+    # same in both expat generations the set-up can take
+    Case("XML 1.1 declaration is accepted", P, ["v11.xml"], files={"v11.xml": '<?xml version="1.1"?>\n<doc/>\n'}),
+    Case("XML 1.1 control character reference is refused", P, ["v11.xml"],
+         files={"v11.xml": '<?xml version="1.1"?>\n<doc>&#x1;</doc>\n'},
+         stdout="v11.xml:2:5: reference to invalid character number\n", status=2),
     Case("parse error to a full standard output", P, ["bad.xml"], files=FILES, stdout_to="/dev/full",
          stderr="ferrow: error writing standard output: No space left on device\n", status=2),
     Case("version to a full standard output", P, ["-v"], stdout_to="/dev/full",

@@ -1,6 +1,32 @@
 """Command line: usage and version texts, option grouping and values, and
 the refusals with status 4."""
+import re as _re
+
 from harness import Case, Match, Contains
+
+
+class FeatureList:
+    """The version line and the linked library's own feature list.  Builds
+    before expat 2.9.0 widen positions with XML_LARGE_SIZE; later ones use the
+    library's 64-bit position functions and do not define it."""
+
+    HEAD = (r"ferrow using expat_(\d+)\.(\d+)\.\d+\n"
+            r"sizeof\(XML_Char\)=1, sizeof\(XML_LChar\)=1, XML_DTD, XML_CONTEXT_BYTES=1024, XML_NS, ")
+
+    def check(self, text):
+        m = _re.match(self.HEAD, text)
+        if not m:
+            return False
+        rest = text[m.end():]
+        large = (int(m.group(1)), int(m.group(2))) < (2, 9)
+        if large != rest.startswith("XML_LARGE_SIZE, "):
+            return False
+        return _re.fullmatch(r".*XML_GE.*\n", rest, _re.S) is not None
+
+    def __repr__(self):
+        return "FeatureList(%r, XML_LARGE_SIZE only before 2.9)" % self.HEAD
+
+
 from _texts import usage, BAD_G, BIG_G, BAD_B, BAD_A, GOOD, BAD
 
 P = "ferrow"
@@ -16,10 +42,7 @@ CASES = [
     Case("--help prints the usage", P, ["--help"], stderr=usage()),
     Case("usage names the program as invoked", P, ["-h"], argv0="./ferrow", stderr=usage("./ferrow")),
     Case("h inside a group", P, ["-kh"], stderr=usage()),
-    Case("version and feature list", P, ["-v"], argv0="/opt/x/ferrow",
-         stdout=Match(r"ferrow using expat_\d+\.\d+\.\d+\n"
-                      r"sizeof\(XML_Char\)=1, sizeof\(XML_LChar\)=1, XML_DTD, XML_CONTEXT_BYTES=1024, "
-                      r"XML_NS, XML_LARGE_SIZE, .*XML_GE.*\n")),
+    Case("version and feature list", P, ["-v"], argv0="/opt/x/ferrow", stdout=FeatureList()),
     Case("--version takes the name after a backslash", P, ["--version"], argv0="C:\\tools\\ferrow.exe",
          stdout=Match(r"ferrow\.exe using expat_[0-9.]+\n.*\n")),
     # refusals

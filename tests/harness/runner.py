@@ -59,7 +59,7 @@ def compare(label, expected, actual):
     """Returns a list of lines describing a difference, empty when they agree."""
     if expected is None:
         return []
-    if isinstance(expected, (H.Match, H.Contains)):
+    if hasattr(expected, "check"):  # Match, Contains or a table's own checker
         text = as_text(actual)
         if expected.check(text):
             return []
