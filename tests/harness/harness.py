@@ -90,3 +90,30 @@ class Case:
         self.cwd = cwd              # relative to the scratch directory
         self.tty_input = tty_input  # lines typed at a pseudo-terminal, with TTY
         self.skip = skip            # a reason to skip, or None
+
+
+def _deps_prefix():
+    """The dependency prefix of the build whose programs are under test."""
+    import os
+    cache = os.path.join(os.environ["TOLVANE_BIN"], "..", "CMakeCache.txt")
+    with open(cache) as f:
+        stamp = _re.search(r"^TOLVANE_DEPS_FILE:[A-Z]*=(.*)$", f.read(), _re.M).group(1)
+    with open(stamp) as f:
+        return _re.search(r'set\(TOLVANE_DEPS_PREFIX "([^"]*)"\)', f.read()).group(1)
+
+
+def library_text(header, macro):
+    """The value of a macro in a header of a library the build under test used
+    (string literals joined), so that expected texts follow the library's
+    release instead of naming one."""
+    import os
+    import subprocess
+    prefix = _deps_prefix()
+    incs = [os.path.join(prefix, "include", d) for d in ("", "lua", "libxml2")]
+    src = "#include <%s>\n@@ %s\n" % (header, macro)
+    out = subprocess.run(["cpp", "-P"] + ["-I" + d for d in incs], input=src, capture_output=True,
+                         text=True, check=True).stdout
+    value = out[out.rindex("@@") + 2:].strip()
+    if value.startswith('"'):
+        return "".join(_re.findall(r'"((?:[^"\\]|\\.)*)"', value))
+    return value

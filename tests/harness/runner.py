@@ -308,6 +308,8 @@ def main():
     ap.add_argument("tables", nargs="+")
     a = ap.parse_args()
     bindir = os.path.abspath(a.bin)
+    # tables may ask which library headers the build used
+    os.environ["TOLVANE_BIN"] = bindir
     failed = total = skipped = 0
     for table in a.tables:
         here = os.path.dirname(os.path.abspath(table))
