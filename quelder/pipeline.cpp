@@ -463,8 +463,9 @@ int validateSchemas(LintState *s, xmlDoc *doc, const char *fileName) {
   return 0;
 }
 
-// Steps 6 to 12 on a parsed document.  Returns the document to free, or
-// none when a step already freed it.
+// Works on a parsed document: the shell, XPath, copy, insertion test or
+// walker, serialisation, then DTD and schema validation.  Returns the
+// document to free, or none when a step already freed it.
 xmlDoc *treeSteps(LintState *s, xmlDoc *doc, const char *fileName) {
   if (s->appOptions & LINT_SHELL) {
     xmlXPathOrderDocElems(doc);
