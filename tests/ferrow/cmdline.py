@@ -1,7 +1,7 @@
 """Command line: usage and version texts, option grouping and values, and
 the refusals with status 4."""
 from harness import Case, Match, Contains
-from _texts import usage, BAD_G, BIG_G, BAD_B, BAD_A, GOOD, BAD
+from _ferrow import usage, BAD_G, BIG_G, BAD_B, BAD_A, GOOD, BAD
 
 P = "ferrow"
 FILES = {"good.xml": GOOD, "bad.xml": BAD}
