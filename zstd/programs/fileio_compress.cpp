@@ -141,10 +141,10 @@ static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const c
                 "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmHashLog, prefs->ldmHashLog)");
   FIO_setCParam(c, ZSTD_c_ldmMinMatch, prefs->ldmMinMatch,
                 "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmMinMatch, prefs->ldmMinMatch)");
-  if (prefs->ldmBucketSizeLog != 9999)
+  if (prefs->ldmBucketSizeLog != FIO_paramUnset)
     FIO_setCParam(c, ZSTD_c_ldmBucketSizeLog, prefs->ldmBucketSizeLog,
                   "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmBucketSizeLog, prefs->ldmBucketSizeLog)");
-  if (prefs->ldmHashRateLog != 9999)
+  if (prefs->ldmHashRateLog != FIO_paramUnset)
     FIO_setCParam(c, ZSTD_c_ldmHashRateLog, prefs->ldmHashRateLog,
                   "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmHashRateLog, prefs->ldmHashRateLog)");
   FIO_setCParam(c, ZSTD_c_experimentalParam14, prefs->useRowMatchFinder,
@@ -170,7 +170,7 @@ static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const c
   FIO_setCParam(c, ZSTD_c_nbWorkers, prefs->nbWorkers,
                 "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_nbWorkers, prefs->nbWorkers)");
   FIO_setCParam(c, ZSTD_c_jobSize, prefs->jobSize, "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_jobSize, prefs->jobSize)");
-  if (prefs->overlapLog != 9999) {
+  if (prefs->overlapLog != FIO_paramUnset) {
     DISPLAYLEVEL(3, "set overlapLog = %u \n", static_cast<unsigned>(prefs->overlapLog));
     FIO_setCParam(c, ZSTD_c_overlapLog, prefs->overlapLog,
                   "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_overlapLog, prefs->overlapLog)");

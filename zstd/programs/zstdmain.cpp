@@ -133,8 +133,8 @@ int runBench(CliState *s, const FileNameTable *names) {
   b->ldmFlag = s->ldmFlag;
   b->ldmMinMatch = static_cast<int>(s->ldmMinMatch);
   b->ldmHashLog = static_cast<int>(s->ldmHashLog);
-  if (s->ldmBucketSizeLog != 9999) b->ldmBucketSizeLog = static_cast<int>(s->ldmBucketSizeLog);
-  if (s->ldmHashRateLog != 9999) b->ldmHashRateLog = static_cast<int>(s->ldmHashRateLog);
+  if (s->ldmBucketSizeLog != FIO_paramUnset) b->ldmBucketSizeLog = static_cast<int>(s->ldmBucketSizeLog);
+  if (s->ldmHashRateLog != FIO_paramUnset) b->ldmHashRateLog = static_cast<int>(s->ldmHashRateLog);
   b->useRowMatchFinder = s->useRowMatchFinder;
   b->literalCompressionMode = s->literalCompressionMode;
 
@@ -251,12 +251,12 @@ void applyCompressionSettings(CliState *s, FIO_Preferences *prefs) {
   // takes an int, and the library caps jobs far below either bound.
   uint64_t job = s->jobSize > 4294967295ull ? 4294967295ull : s->jobSize;
   FIO_set_jobSize(prefs, job > INT_MAX ? INT_MAX : static_cast<int>(job));
-  if (s->overlapLog != 9999) FIO_set_overlapLog(prefs, static_cast<int>(s->overlapLog));
+  if (s->overlapLog != FIO_paramUnset) FIO_set_overlapLog(prefs, static_cast<int>(s->overlapLog));
   FIO_set_ldmFlag(prefs, s->ldmFlag);
   FIO_set_ldmHashLog(prefs, static_cast<int>(s->ldmHashLog));
   FIO_set_ldmMinMatch(prefs, static_cast<int>(s->ldmMinMatch));
-  if (s->ldmBucketSizeLog != 9999) FIO_set_ldmBucketSizeLog(prefs, static_cast<int>(s->ldmBucketSizeLog));
-  if (s->ldmHashRateLog != 9999) FIO_set_ldmHashRateLog(prefs, static_cast<int>(s->ldmHashRateLog));
+  if (s->ldmBucketSizeLog != FIO_paramUnset) FIO_set_ldmBucketSizeLog(prefs, static_cast<int>(s->ldmBucketSizeLog));
+  if (s->ldmHashRateLog != FIO_paramUnset) FIO_set_ldmHashRateLog(prefs, static_cast<int>(s->ldmHashRateLog));
   FIO_set_adaptEnabled(prefs, s->adaptMode);
   FIO_set_useRowMatchFinder(prefs, s->useRowMatchFinder);
   FIO_set_adaptMinLevel(prefs, s->adaptLow);
