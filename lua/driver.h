@@ -4,6 +4,9 @@
 
 #include "options.h"
 
+// Exit statuses.
+enum exit_status { exit_ok = 0, exit_failure = 1 };
+
 struct lua_settings {
   const char *program_name;  // prefix of messages; none inside the loop
   lua_scan scan;

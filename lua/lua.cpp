@@ -282,7 +282,7 @@ static int finish_stdout(const char *program_name, int status) {
     char msg[256];
     snprintf(msg, sizeof msg, "cannot write stdout: %s", strerror(errno));
     print_message(program_name, msg);  // no name inside the interactive loop
-    return 1;
+    return exit_failure;
   }
   return status;
 }
@@ -295,14 +295,14 @@ static void check_stdout_at_exit() {
   const lua_settings *s = exiting_settings;
   if (s == nullptr) return;
   exiting_settings = nullptr;
-  if (finish_stdout(s->program_name, 0) != 0) _Exit(1);
+  if (finish_stdout(s->program_name, exit_ok) != exit_ok) _Exit(exit_failure);
 }
 
 int main(int argc, char **argv) {
   lua_State *L = luaL_newstate();
   if (L == nullptr) {
     print_message(argc > 0 ? argv[0] : nullptr, "cannot create state: not enough memory");
-    return 1;
+    return exit_failure;
   }
   lua_settings settings;
   set_defaults(&settings);
@@ -318,5 +318,5 @@ int main(int argc, char **argv) {
   report_status(&settings, L, status);
   lua_close(L);
   exiting_settings = nullptr;
-  return finish_stdout(settings.program_name, result && status == LUA_OK ? 0 : 1);
+  return finish_stdout(settings.program_name, result && status == LUA_OK ? exit_ok : exit_failure);
 }

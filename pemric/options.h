@@ -3,6 +3,9 @@
 
 struct event_table;
 
+// Exit statuses.
+enum exit_status { exit_ok = 0, exit_failure = 1 };
+
 struct pemric_settings {
   const char *program_name;
   int listing_level;         // 1: instructions, 2 or more: full listing

@@ -29,19 +29,19 @@ static const char *const stdout_name = "stdout";
     fputc('\n', stderr);
   }
   fflush(stderr);
-  exit(1);
+  exit(exit_failure);
 }
 
 [[noreturn]] static void fail(const pemric_settings *s, const char *message) {
   fprintf(stderr, "%s: %s\n", s->program_name, message);
   fflush(stderr);
-  exit(1);
+  exit(exit_failure);
 }
 
 [[noreturn]] static void fail_stream(const pemric_settings *s, const char *verb, const char *name, int error) {
   fprintf(stderr, "%s: cannot %s %s: %s\n", s->program_name, verb, name, strerror(error));
   fflush(stderr);
-  exit(1);
+  exit(exit_failure);
 }
 
 [[noreturn]] static void fail_output(const pemric_settings *s, const char *verb, int error) {
@@ -246,7 +246,7 @@ static int compile_main(lua_State *L) {
   return 0;
 }
 
-// Exits with the status, or with 1 when standard output lost a write.
+// Exits with the status, or with exit_failure when standard output lost a write.
 static int finish(const pemric_settings *s, int status) {
   if (!s->stdout_closed && (fflush(stdout) != 0 || ferror(stdout))) fail_stream(s, "write", stdout_name, errno);
   return status;
@@ -259,7 +259,7 @@ int main(int argc, char **argv) {
   pemric_scan scan = scan_options(s, argc, argv);
   if (scan.status == scan_status::usage) usage_error(s, scan.message);
   if (scan.versions != 0) printf("%s\n", LUA_COPYRIGHT);
-  if (scan.status == scan_status::version_only) return finish(s, 0);
+  if (scan.status == scan_status::version_only) return finish(s, exit_ok);
   if (scan.index >= argc) usage_error(s, "no input files given");
   lua_State *L = luaL_newstate();
   if (L == nullptr) fail(s, "cannot create state: not enough memory");
@@ -269,5 +269,5 @@ int main(int argc, char **argv) {
   lua_pushlightuserdata(L, argv + scan.index);
   if (lua_pcall(L, 2, 0, 0) != LUA_OK) fail(s, error_text(L));
   lua_close(L);
-  return finish(s, 0);
+  return finish(s, exit_ok);
 }

@@ -62,7 +62,7 @@ Schema *compileWith(LintState *s, const char *failure, const char *file, Ctxt *(
   if (s->appOptions & LINT_TIMING) timerStart(s);
   Ctxt *ctxt = create(file);
   if (ctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return nullptr;
   }
   setLoader(ctxt, lintResourceLoader, s);
@@ -70,7 +70,7 @@ Schema *compileWith(LintState *s, const char *failure, const char *file, Ctxt *(
   release(ctxt);
   if (schema == nullptr) {
     fprintf(s->errorStream, failure, file);
-    s->exitStatus = 5;
+    s->exitStatus = exitSchema;
     return nullptr;
   }
   if (s->appOptions & LINT_TIMING) timerReport(s, "Compiling the schemas");
@@ -85,10 +85,10 @@ int compilePattern(LintState *s) {
                                 nullptr, &s->compiledPattern);
   if (s->compiledPattern != nullptr) return 0;
   if (r < 0) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
   } else {
     fprintf(s->errorStream, "Pattern %s failed to compile\n", s->patternText);
-    s->exitStatus = 7;
+    s->exitStatus = exitPattern;
   }
   return -1;
 }
@@ -165,7 +165,7 @@ int processFile(LintState *s, const char *fileName) {
   }
   xmlParserCtxt *ctxt = newFileContext(s, fileName);
   if (ctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return -1;
   }
   s->parserContext = ctxt;
@@ -204,7 +204,7 @@ int fileLoop(LintState *s, int argc, char **argv) {
 void flushResults(LintState *s) {
   if (fflush(stdout) == 0 && !ferror(stdout)) return;
   fprintf(s->errorStream, "Can't write data\n");
-  s->exitStatus = 6;
+  s->exitStatus = exitOutput;
 }
 
 // Frees what the run kept; the paths were allocated before any allocator
@@ -221,7 +221,7 @@ void endRun(LintState *s, xmlFreeFunc earlyFree) {
   s->pathCount = 0;
   if (s->maxMemory != 0 && memoryLimitExceeded())
     fprintf(s->errorStream, "Maximum memory exceeded (%d bytes)\n", static_cast<int>(s->maxMemory));
-  else if (s->exitStatus == 9)
+  else if (s->exitStatus == exitMemory)
     fprintf(s->errorStream, "Out-of-memory error reported\n");
 }
 
@@ -238,7 +238,7 @@ int lintMain(int argc, char **argv) {
   xmlMemGet(&earlyFree, nullptr, nullptr, nullptr);
   if (parseLintOptions(s, argc, argv) != 0) {
     for (int i = 0; i < s->pathCount; i++) earlyFree(s->paths[i]);
-    return 1;
+    return exitUsage;
   }
   checkLintOptions(s);
   if (s->maxMemory != 0) installMemoryLimit(static_cast<int>(s->maxMemory));
@@ -251,7 +251,7 @@ int lintMain(int argc, char **argv) {
     if (files >= 0 && (s->appOptions & LINT_AUTO)) processDocument(s, nullptr);
     if (files == 0 && !(s->appOptions & LINT_AUTO) && !s->versionShown) {
       printUsage(s->errorStream, argv[0]);
-      s->exitStatus = 1;
+      s->exitStatus = exitUsage;
     }
   }
   flushResults(s);

@@ -13,6 +13,21 @@
 #include <libxml/xpath.h>
 #include <zlib.h>
 
+// Values of LintState::exitStatus; the last failure of the run decides.
+enum LintExit : int {
+  exitOk = 0,
+  exitUsage = 1,        // usage or unclassified failure
+  exitDtd = 2,          // a DTD could not be parsed
+  exitInvalid = 3,      // validation failed
+  exitUnread = 4,       // a document could not be opened or read
+  exitSchema = 5,       // a schema failed to compile
+  exitOutput = 6,       // saving or canonicalising failed
+  exitPattern = 7,      // a pattern failed to compile
+  exitMemory = 9,       // out of memory (8 is not used)
+  exitXPath = 10,       // XPath compilation or evaluation failed
+  exitXPathEmpty = 11,  // the XPath result is an empty node set
+};
+
 // Bits of LintState::appOptions, the tool's own switches.
 enum LintFlag : int {
   LINT_SAX = 1 << 0,

@@ -3,10 +3,9 @@
 #   scripts/bench.sh [tool...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-deps=$("$top/scripts/setup.sh")
+. "$top/scripts/build.sh"
 dir=${TOLVANE_BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" >/dev/null
-cmake --build "$dir" -j "$(nproc)" >/dev/null
+tolvane_build "$dir" >/dev/null
 tools=("$@")
 if [ ${#tools[@]} -eq 0 ]; then
   for d in "$top"/bench/*/; do [ -f "$d/run.py" ] && tools+=("$(basename "$d")"); done

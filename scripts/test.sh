@@ -5,7 +5,7 @@
 #   TOLVANE_SANITIZE=1 scripts/test.sh   AddressSanitizer + UBSan build in build-asan/
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-deps=$("$top/scripts/setup.sh")
+. "$top/scripts/build.sh"
 if [ -n "${TOLVANE_SANITIZE:-}" ]; then
   dir=${TOLVANE_BUILD_DIR:-$top/build-asan}
   extra=(-DTOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -15,7 +15,5 @@ else
   dir=${TOLVANE_BUILD_DIR:-$top/build}
   extra=()
 fi
-jobs=${TOLVANE_JOBS:-$(nproc)}
-cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" "${extra[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+tolvane_build "$dir" "${extra[@]}"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

@@ -1,6 +1,6 @@
 """Command line of ambrel: usage, refusals, and queries against small catalogs."""
 from harness import Case, Contains
-from _common import ENV, USAGE
+from _ambrel import ENV, USAGE
 
 A = "ambrel"
 U = USAGE % A

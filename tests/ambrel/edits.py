@@ -4,7 +4,7 @@ import os
 import stat
 
 from harness import Case, Contains, Match
-from _common import ENV, NS, catalog
+from _ambrel import ENV, NS, catalog
 
 A = "ambrel"
 SX = '<system systemId="http://example.org/x.dtd" uri="file:///local/x.dtd"/>'

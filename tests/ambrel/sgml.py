@@ -4,7 +4,7 @@ scratch directory; the machine's super catalog is never touched."""
 import re
 
 from harness import Case, Match, ABSENT
-from _common import ENV, sorted_lines
+from _ambrel import ENV, sorted_lines
 
 T = "ambrel-test"
 SUPER = "sgml-super-catalog"

@@ -1,7 +1,7 @@
 """Output files of -d: canonical XML, copies and meta-XML traces compared in
 full, and the failures around them (the output removed, the input kept)."""
 from harness import Case, ABSENT, EXISTS
-from _texts import GOOD, BAD
+from _ferrow import GOOD, BAD
 
 P = "ferrow"
 OUT = ["mkdir out"]

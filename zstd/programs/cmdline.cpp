@@ -301,9 +301,9 @@ void CLI_initState(CliState *s, const char *argv0) {
   s->coreKind = CoreKind::physical;
   s->outputSuffix = ".zst";
   s->compressionFormat = formatZstd;
-  s->overlapLog = 9999;
-  s->ldmBucketSizeLog = 9999;
-  s->ldmHashRateLog = 9999;
+  s->overlapLog = FIO_paramUnset;
+  s->ldmBucketSizeLog = FIO_paramUnset;
+  s->ldmHashRateLog = FIO_paramUnset;
   s->adaptLow = ZSTD_minCLevel();
   s->adaptHigh = ZSTD_maxCLevel();
   s->contentSize = true;
@@ -343,42 +343,63 @@ int afterValue(const char **cursor) {
   return **cursor == '\0' ? 0 : -1;
 }
 
+// The settings a --zstd= key sets.
+enum class ZstdField {
+  windowLog,
+  chainLog,
+  hashLog,
+  searchLog,
+  minMatch,
+  targetLength,
+  strategy,
+  overlapLog,
+  ldmHashLog,
+  ldmMinMatch,
+  ldmBucketSizeLog,
+  ldmHashRateLog,
+};
+
 struct ZstdKey {
   const char *longKey;
   const char *shortKey;
-  int field;
+  ZstdField field;
 };
 
 constexpr ZstdKey zstdKeys[] = {
-    {"windowLog=",        "wlog=",   0},
-    {"chainLog=",         "clog=",   1},
-    {"hashLog=",          "hlog=",   2},
-    {"searchLog=",        "slog=",   3},
-    {"minMatch=",         "mml=",    4},
-    {"targetLength=",     "tlen=",   5},
-    {"strategy=",         "strat=",  6},
-    {"overlapLog=",       "ovlog=",  7},
-    {"ldmHashLog=",       "lhlog=",  8},
-    {"ldmMinMatch=",      "lmml=",   9},
-    {"ldmBucketSizeLog=", "lblog=",  10},
-    {"ldmHashRateLog=",   "lhrlog=", 11},
+    {"windowLog=",        "wlog=",   ZstdField::windowLog},
+    {"chainLog=",         "clog=",   ZstdField::chainLog},
+    {"hashLog=",          "hlog=",   ZstdField::hashLog},
+    {"searchLog=",        "slog=",   ZstdField::searchLog},
+    {"minMatch=",         "mml=",    ZstdField::minMatch},
+    {"targetLength=",     "tlen=",   ZstdField::targetLength},
+    {"strategy=",         "strat=",  ZstdField::strategy},
+    {"overlapLog=",       "ovlog=",  ZstdField::overlapLog},
+    {"ldmHashLog=",       "lhlog=",  ZstdField::ldmHashLog},
+    {"ldmMinMatch=",      "lmml=",   ZstdField::ldmMinMatch},
+    {"ldmBucketSizeLog=", "lblog=",  ZstdField::ldmBucketSizeLog},
+    {"ldmHashRateLog=",   "lhrlog=", ZstdField::ldmHashRateLog},
 };
 
-unsigned *zstdField(CliState *s, int field) {
+// Stores the value of one key.
+void setZstdField(CliState *s, ZstdField field, unsigned value) {
   switch (field) {
-    case 0: return &s->comprParams.windowLog;
-    case 1: return &s->comprParams.chainLog;
-    case 2: return &s->comprParams.hashLog;
-    case 3: return &s->comprParams.searchLog;
-    case 4: return &s->comprParams.minMatch;
-    case 5: return &s->comprParams.targetLength;
-    case 7: return &s->overlapLog;
-    case 8: return &s->ldmHashLog;
-    case 9: return &s->ldmMinMatch;
-    case 10: return &s->ldmBucketSizeLog;
-    case 11: return &s->ldmHashRateLog;
+    case ZstdField::windowLog: s->comprParams.windowLog = value; return;
+    case ZstdField::chainLog: s->comprParams.chainLog = value; return;
+    case ZstdField::hashLog: s->comprParams.hashLog = value; return;
+    case ZstdField::searchLog: s->comprParams.searchLog = value; return;
+    case ZstdField::minMatch: s->comprParams.minMatch = value; return;
+    case ZstdField::targetLength: s->comprParams.targetLength = value; return;
+    case ZstdField::strategy:
+      // The strategy type holds 0 to 15; a larger number stops at 15, which
+      // the library refuses like the number given.
+      s->comprParams.strategy = static_cast<ZSTD_strategy>(value > 15 ? 15 : value);
+      return;
+    case ZstdField::overlapLog: s->overlapLog = value; return;
+    case ZstdField::ldmHashLog: s->ldmHashLog = value; return;
+    case ZstdField::ldmMinMatch: s->ldmMinMatch = value; return;
+    case ZstdField::ldmBucketSizeLog: s->ldmBucketSizeLog = value; return;
+    case ZstdField::ldmHashRateLog: s->ldmHashRateLog = value; return;
   }
-  return nullptr;
 }
 
 // The shrink key of the trainers: alone it means a regression of 1.
@@ -416,11 +437,7 @@ bool readZstdParams(const char *text, CliState *s) {
       DISPLAYLEVEL(4, "invalid compression parameter \n");
       return false;
     }
-    unsigned value = readU32Arg(&p);
-    // The strategy type holds 0 to 15; a larger number stops at 15, which
-    // the library refuses like the number given.
-    if (found->field == 6) s->comprParams.strategy = static_cast<ZSTD_strategy>(value > 15 ? 15 : value);
-    else *zstdField(s, found->field) = value;
+    setZstdField(s, found->field, readU32Arg(&p));
     int next = afterValue(&p);
     if (next < 0) return false;
     if (next == 0) return true;

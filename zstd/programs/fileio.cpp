@@ -28,7 +28,7 @@ FIO_Preferences *FIO_newPreferences() {
   p->dictIDFlag = 1;
   p->checksumFlag = 1;
   p->jobSize = 0;
-  p->overlapLog = 9999;
+  p->overlapLog = FIO_paramUnset;
   p->adaptEnabled = 0;
   p->useRowMatchFinder = switchAuto;
   p->rsyncable = 0;
@@ -37,8 +37,8 @@ FIO_Preferences *FIO_newPreferences() {
   p->ldmFlag = 0;
   p->ldmHashLog = 0;
   p->ldmMinMatch = 0;
-  p->ldmBucketSizeLog = 9999;
-  p->ldmHashRateLog = 9999;
+  p->ldmBucketSizeLog = FIO_paramUnset;
+  p->ldmHashRateLog = FIO_paramUnset;
   p->streamSrcSize = 0;
   p->targetCBlockSize = 0;
   p->srcSizeHint = 0;

@@ -66,7 +66,8 @@ int printRequestedText(ParseResult r, const CliState &s) {
   return 0;
 }
 
-// Steps 6 to 9: announcements, the decompression warning and the core count.
+// Announces the banner, warns that decompression is single-threaded, and
+// settles the worker count from the detected cores.
 void announce(CliState *s) {
   if (CLI_displayLevel() >= 3) CLI_printBanner(stderr);
   if (s->opMode == OpMode::decompress && s->threadsRequested)
@@ -86,7 +87,7 @@ void announce(CliState *s) {
   }
 }
 
-// Step 11: drops symbolic links from the inputs.  Returns false when names
+// Drops symbolic links from the inputs.  Returns false when names
 // were given and none is left.
 bool dropLinks(const CliState &s, FileNameTable *names) {
   if (s.keepLinks) return true;
@@ -103,7 +104,7 @@ bool dropLinks(const CliState &s, FileNameTable *names) {
   return held == 0 || kept > 0;
 }
 
-// Step 12: appends the names of each list file.  Returns false on a list
+// Appends the names of each list file.  Returns false on a list
 // that cannot be read.
 bool readListFiles(FileNameTable **inputNames, const FileNameTable *listFileNames) {
   for (size_t i = 0; i < listFileNames->count; i++) {
@@ -117,7 +118,7 @@ bool readListFiles(FileNameTable **inputNames, const FileNameTable *listFileName
   return true;
 }
 
-// Step 15: the benchmark.
+// Runs the in-memory benchmark over the inputs.
 int runBench(CliState *s, const FileNameTable *names) {
   if (s->compressionFormat != formatZstd) {
     DISPLAYLEVEL(1, "benchmark mode is only compatible with zstd format \n");
@@ -132,8 +133,8 @@ int runBench(CliState *s, const FileNameTable *names) {
   b->ldmFlag = s->ldmFlag;
   b->ldmMinMatch = static_cast<int>(s->ldmMinMatch);
   b->ldmHashLog = static_cast<int>(s->ldmHashLog);
-  if (s->ldmBucketSizeLog != 9999) b->ldmBucketSizeLog = static_cast<int>(s->ldmBucketSizeLog);
-  if (s->ldmHashRateLog != 9999) b->ldmHashRateLog = static_cast<int>(s->ldmHashRateLog);
+  if (s->ldmBucketSizeLog != FIO_paramUnset) b->ldmBucketSizeLog = static_cast<int>(s->ldmBucketSizeLog);
+  if (s->ldmHashRateLog != FIO_paramUnset) b->ldmHashRateLog = static_cast<int>(s->ldmHashRateLog);
   b->useRowMatchFinder = s->useRowMatchFinder;
   b->literalCompressionMode = s->literalCompressionMode;
 
@@ -164,7 +165,7 @@ int runBench(CliState *s, const FileNameTable *names) {
   return status;
 }
 
-// Step 16: dictionary training.
+// Trains a dictionary from the inputs.
 int runTraining(CliState *s, const FileNameTable *names) {
   if (s->nbWorkers == -1) s->nbWorkers = CLI_defaultWorkers();
   ZDICT_params_t zParams;
@@ -240,7 +241,8 @@ void showParams(const CliState &s, const FileNameTable *names, const char *dictF
   if (CLI_displayLevel() >= 4) FIO_showPreferences(prefs);
 }
 
-// Step 28: the compression setters, in the order their checks need.
+// Hands the compression settings to the file layer, in the order their
+// checks need.
 void applyCompressionSettings(CliState *s, FIO_Preferences *prefs) {
   FIO_set_format(prefs, static_cast<FIO_Format>(s->compressionFormat));
   FIO_set_contentSize(prefs, s->contentSize);
@@ -249,12 +251,12 @@ void applyCompressionSettings(CliState *s, FIO_Preferences *prefs) {
   // takes an int, and the library caps jobs far below either bound.
   uint64_t job = s->jobSize > 4294967295ull ? 4294967295ull : s->jobSize;
   FIO_set_jobSize(prefs, job > INT_MAX ? INT_MAX : static_cast<int>(job));
-  if (s->overlapLog != 9999) FIO_set_overlapLog(prefs, static_cast<int>(s->overlapLog));
+  if (s->overlapLog != FIO_paramUnset) FIO_set_overlapLog(prefs, static_cast<int>(s->overlapLog));
   FIO_set_ldmFlag(prefs, s->ldmFlag);
   FIO_set_ldmHashLog(prefs, static_cast<int>(s->ldmHashLog));
   FIO_set_ldmMinMatch(prefs, static_cast<int>(s->ldmMinMatch));
-  if (s->ldmBucketSizeLog != 9999) FIO_set_ldmBucketSizeLog(prefs, static_cast<int>(s->ldmBucketSizeLog));
-  if (s->ldmHashRateLog != 9999) FIO_set_ldmHashRateLog(prefs, static_cast<int>(s->ldmHashRateLog));
+  if (s->ldmBucketSizeLog != FIO_paramUnset) FIO_set_ldmBucketSizeLog(prefs, static_cast<int>(s->ldmBucketSizeLog));
+  if (s->ldmHashRateLog != FIO_paramUnset) FIO_set_ldmHashRateLog(prefs, static_cast<int>(s->ldmHashRateLog));
   FIO_set_adaptEnabled(prefs, s->adaptMode);
   FIO_set_useRowMatchFinder(prefs, s->useRowMatchFinder);
   FIO_set_adaptMinLevel(prefs, s->adaptLow);
@@ -287,7 +289,8 @@ size_t clampTargetBlockSize(size_t value) {
   return value;
 }
 
-// Steps 17 to 29: compression, decompression and test.
+// Compresses, decompresses or tests the inputs: settles the output name
+// and the file layer's preferences, then runs the operation over every name.
 int runFileOperation(CliState *s, RunRecords *rec, size_t namesBeforeExpansion) {
   FIO_Preferences *prefs = rec->prefs;
   FIO_RunContext *runCtx = rec->runCtx;
