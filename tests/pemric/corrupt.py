@@ -57,9 +57,20 @@ def nested_all(depth):
     return check
 
 
-def hand(name, fn, expected, args=("-l", "-l", "-p")):
-    return Case(name, "pemric", list(args) + ["x.chunk"], argv0="pemric", files={"x.chunk": chunk(fn)},
+def hand(name, fn, expected, args=("-l", "-l", "-p"), data=None):
+    return Case(name, "pemric", list(args) + ["x.chunk"], argv0="pemric",
+                files={"x.chunk": data if data is not None else chunk(fn)},
                 stdout_to="out.txt", check=listing_is(expected))
+
+
+# long strings (past the library's short-string length) whose terminating
+# byte in the chunk is not a zero: the loader keeps the chunk's byte
+UPNAME, LOCNAME, SOURCE = "u" * 50, "v" * 45, "=" + "s" * 60
+UNENDED = Fn([iABC(GETUPVAL, 0, 0), iABC(SETTABUP, 0, 1, 0), iABC(RETURN0)], upvalues=[(1, 0)],
+             upnames=[UPNAME], locals_=[(LOCNAME, 0, 2)], source=SOURCE)
+UNENDED_CHUNK = chunk(UNENDED)
+for text in (UPNAME, LOCNAME, SOURCE):
+    UNENDED_CHUNK = UNENDED_CHUNK.replace(text.encode() + b"\0", text.encode() + b"#")
 
 
 CASES = [
@@ -105,6 +116,18 @@ locals (1) for @1:
 upvalues (1) for @1:
 \t0\t-\t1\t0
 """),
+    hand("names are printed by their length", UNENDED, """
+main <%s:0,0> (3 instructions at @1)
+0+ params, 2 slots, 1 upvalue, 1 local, 0 constants, 0 functions
+\t1\t[1]\tGETUPVAL \t0 0\t; %s
+\t2\t[2]\tSETTABUP \t0 1 0\t; %s ?
+\t3\t[3]\tRETURN0  \t
+constants (0) for @1:
+locals (1) for @1:
+\t0\t%s\t1\t3
+upvalues (1) for @1:
+\t0\t%s\t1\t0
+""" % (SOURCE[1:], UPNAME, UPNAME, LOCNAME, UPNAME), data=UNENDED_CHUNK),
     hand("LOADKX takes its constant from the EXTRAARG, ERRNNIL 0 has no name", RARE, """
 main <hand:0,0> (5 instructions at @1)
 0+ params, 2 slots, 0 upvalues, 0 locals, 2 constants, 0 functions
