@@ -2,7 +2,7 @@
 # an instruction and prints "?" for what is out of range; line tables that do
 # not fit the code give no lines.  (Run under the sanitizer build too.)
 from harness import Case
-from _chunk import Fn, chain, chunk, iABC, ivABC, iABx, iAx
+from _chunk import Fn, chain, chunk, header, iABC, ivABC, iABx, iAx, string, varint
 from _listing import listing_is
 
 # opcode numbers used here
@@ -73,7 +73,19 @@ for text in (UPNAME, LOCNAME, SOURCE):
     UNENDED_CHUNK = UNENDED_CHUNK.replace(text.encode() + b"\0", text.encode() + b"#")
 
 
+# sizes stated far beyond the bytes that follow them: a source name of
+# 2^62 bytes, and a function of 2^31-1 instructions
+HUGE_NAME = chunk(Fn([iABC(RETURN0)], source="=hand")).replace(string("=hand"), varint(1 << 62) + b"=hand")
+HUGE_CODE = bytes(header(0) + varint(0) + varint(0) + bytes([0, 1, 2]) + varint(0x7FFFFFFF) + bytes(64))
+TRUNCATED = "pemric: x.chunk: bad binary format (truncated chunk)\n"
+
 CASES = [
+    Case("a string larger than the chunk is refused at once", "pemric", ["-l", "x.chunk"], argv0="pemric",
+         files={"x.chunk": HUGE_NAME}, stderr=TRUNCATED, status=1),
+    Case("code larger than the chunk is refused at once", "pemric", ["-l", "x.chunk"], argv0="pemric",
+         files={"x.chunk": HUGE_CODE}, stderr=TRUNCATED, status=1),
+    Case("the same from standard input", "pemric", ["-l", "-"], argv0="pemric", stdin=HUGE_NAME,
+         stderr="pemric: stdin: bad binary format (truncated chunk)\n", status=1),
     hand("every count at one is singular", SINGLE, """
 main <hand:0,0> (1 instruction at @1)
 1 param, 1 slot, 1 upvalue, 1 local, 1 constant, 1 function
