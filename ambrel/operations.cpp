@@ -65,12 +65,43 @@ bool lacksEntries(const char *path, xmlCatalogPtr catalog) {
   return xmlCatalogIsEmpty(catalog) == 1;
 }
 
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// True when a regular file holds nothing but blanks and SGML comments
+// ("--" to the next "--"): a catalog without entries yet, or with only a
+// comment header.
+bool onlyBlanksAndComments(const char *path) {
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || st.kind != plat::FileKind::regular) return false;
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  bool inComment = false, ok = true;
+  int c;
+  while (ok && (c = getc(f)) != EOF) {
+    if (c == '-') {
+      int next = getc(f);
+      if (next == '-')
+        inComment = !inComment;
+      else if (!inComment)
+        ok = false;
+      else if (next != EOF)
+        ungetc(next, f);
+    } else if (!inComment && !isBlank(c)) {
+      ok = false;
+    }
+  }
+  if (ferror(f)) ok = false;
+  fclose(f);
+  return ok && !inComment;
+}
+
 // Loads an SGML catalog to edit it.  Returns -1 (after reporting it) when a
 // file with content does not load as a catalog and is about to be saved
-// over.
+// over; blanks and comments alone make an empty catalog.
 int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
   catalog->reset(xmlLoadSGMLSuperCatalog(path));
   if (!s->noout || (*catalog ? !lacksEntries(path, catalog->get()) : !holdsData(path))) return 0;
+  if (onlyBlanksAndComments(path)) return 0;
   reportNotOverwritten(path);
   return -1;
 }
