@@ -54,7 +54,8 @@ void applyEdits(Settings *s, int argc, char **argv);
 
 void printUsage(const Settings *s);
 
-// One --add or --del edit; `values` are the option's values (all present).
+// One --add or --del edit; `values` are the option's values, all present
+// but an XML --add's last, which is null at the end of the arguments.
 void addEdit(Settings *s, char **values);
 void delEdit(Settings *s, char **values);
 

@@ -295,7 +295,7 @@ void addEdit(Settings *s, char **values) {
     sgmlAdd(s, values[0], values[1]);
     return;
   }
-  int rc = values[2][0] == 0 ? xmlCatalogAdd(X(values[0]), nullptr, X(values[1]))
+  int rc = !values[2] || values[2][0] == 0 ? xmlCatalogAdd(X(values[0]), nullptr, X(values[1]))
                              : xmlCatalogAdd(X(values[0]), X(values[1]), X(values[2]));
   if (rc != 0) {
     printf("add command failed\n");
