@@ -151,6 +151,7 @@ bool updatesSuper(const Settings *s, const char *file) {
 void sgmlAdd(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
   bool withSuper = updatesSuper(s, file);
+  if (refuseToEdit(s, file) || (withSuper && refuseToEdit(s, superPath))) return;
   CatalogPtr catalog, super;
   if (loadForEdit(s, file, &catalog) != 0 || (withSuper && loadForEdit(s, superPath, &super) != 0)) {
     s->status = statusSave;
@@ -179,6 +180,7 @@ void reportRemoveFailed(Settings *s, const char *path) {
 // emptied it.
 void sgmlDel(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
+  if (refuseToEdit(s, file) || (updatesSuper(s, file) && refuseToEdit(s, superPath))) return;
   CatalogPtr catalog(xmlLoadSGMLSuperCatalog(file));
   if (!catalog || xmlACatalogRemove(catalog.get(), X(entry)) < 0) {
     reportRemoveFailed(s, file);
@@ -224,6 +226,15 @@ bool catalogIsSgml(const char *path) {
   }
   fclose(f);
   return c != '<';
+}
+
+bool refuseToEdit(Settings *s, const char *path) {
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || (st.kind != plat::FileKind::fifo && st.kind != plat::FileKind::socket))
+    return false;
+  fprintf(stderr, "cannot edit %s: not a regular file\n", path);
+  s->status = statusSave;
+  return true;
 }
 
 bool holdsData(const char *path) {
