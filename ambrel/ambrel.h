@@ -54,11 +54,15 @@ void applyEdits(Settings *s, int argc, char **argv);
 
 void printUsage(const Settings *s);
 
-// One --add or --del edit; `values` are the option's values (all present).
+// One --add or --del edit; `values` are the option's values, all present
+// but an XML --add's last, which is null at the end of the arguments.
 void addEdit(Settings *s, char **values);
 void delEdit(Settings *s, char **values);
 
 // Operations on the catalogs.
+// True (after reporting it, status 2) when a catalog to edit is a pipe or a
+// socket: reading it once to load it and again to edit it would block.
+bool refuseToEdit(Settings *s, const char *path);
 void loadCatalogWord(Settings *s, const char *word);
 bool catalogIsSgml(const char *path);
 void runQueries(Settings *s, int argc, char **argv, int first);

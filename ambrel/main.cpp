@@ -63,6 +63,8 @@ int main(int argc, char **argv) {
   if (code == scanOk && (s.addCount || s.delCount)) code = checkEdits(&s, argc, argv);
   if (code != scanOk) return finish(reportScan(&s, code, bad));
 
+  bool edits = s.addCount || s.delCount || s.create || s.convert;
+  if (edits && !s.sgml && catalogIndex < argc && refuseToEdit(&s, argv[catalogIndex])) return finish(s.status);
   if (catalogIndex < argc) loadCatalogWord(&s, argv[catalogIndex]);
   if (s.convert && convertCatalog(&s) != 0) return finish(s.status);
 

@@ -74,9 +74,12 @@ int valueCount(OptionId id, bool sgml) {
   return sgml ? 2 : 1;
 }
 
-// Checks that the edit option at index i has all its values.
+// Checks that the edit option at index i has all its values.  An XML --add
+// may stand at the very end without its last value: it gets none.
 ScanCode checkValues(OptionId id, bool sgml, int argc, int i) {
-  if (i + valueCount(id, sgml) < argc) return scanOk;
+  int needed = valueCount(id, sgml);
+  if (id == OptionId::add && !sgml) needed--;
+  if (i + needed < argc) return scanOk;
   return id == OptionId::add ? scanMissingValues : scanNoEntry;
 }
 

@@ -108,6 +108,7 @@ struct WriterContext {
   std::vector<AttributePair> sorted;  // scratch for sorting attributes
   char pending[16384];               // output not yet handed to the stream
   size_t used = 0;
+  int write_error = 0;  // errno of the first failed write, 0 while none failed
 
   WriterContext() = default;
   WriterContext(const WriterContext &) = delete;

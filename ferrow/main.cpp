@@ -108,12 +108,13 @@ int open_output(Output *o, Guard *g, const Settings *s, const char *word) {
 }
 
 // Flushes and closes the output.  Returns 0, or -1 after reporting the
-// failure (a write that failed earlier counts as a failed close).
-int close_output(Output *o) {
-  int err = 0;
+// failure: the error of the first write that failed (write_error), else
+// that of the flush or the close.
+int close_output(Output *o, int write_error) {
+  int err = write_error;
   bool failed_before = ferror(o->stream) != 0;
-  if (fflush(o->stream) != 0) err = errno;
-  else if (failed_before) err = EIO;
+  if (fflush(o->stream) != 0 && !err) err = errno;
+  if (failed_before && !err) err = EIO;
   if (fclose(o->stream) != 0 && !err) err = errno;
   o->stream = nullptr;
   if (!err) return 0;
@@ -147,7 +148,7 @@ int check_input(const Settings *s, Guard *g, const char *word) {
   int parsed = process_input(p, word, s->input_flags, s->read_size);
   if (!writing) return parsed ? EXIT_OK : EXIT_NOT_WELL_FORMED;
   finish_output(&ctx, s->output_type);
-  bool closed = close_output(&out) == 0;
+  bool closed = close_output(&out, ctx.write_error) == 0;
   if (parsed && closed) {
     if (out.regular) g->written.insert(out.id);
     return EXIT_OK;

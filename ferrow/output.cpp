@@ -1,6 +1,7 @@
 // The output writers: naming of the output file, and the parser's event
 // handlers for canonical XML, an exact copy and the meta-XML trace.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,14 @@ namespace {
 
 // Handlers gather their text in the context's block, which goes to the
 // stream whole: one library call per block instead of several per event.
+// Hands bytes to the stream; the first failure's own error is kept, since
+// the stream keeps only a flag and later calls overwrite errno.
+void write_out(WriterContext *ctx, const char *s, size_t n) {
+  if (fwrite(s, 1, n, ctx->out) != n && !ctx->write_error) ctx->write_error = errno ? errno : EIO;
+}
+
 void drain(WriterContext *ctx) {
-  if (ctx->used) fwrite(ctx->pending, 1, ctx->used, ctx->out);
+  if (ctx->used) write_out(ctx, ctx->pending, ctx->used);
   ctx->used = 0;
 }
 
@@ -25,7 +32,7 @@ void put_bytes(WriterContext *ctx, const char *s, size_t n) {
   if (n > sizeof ctx->pending - ctx->used) {
     drain(ctx);
     if (n >= sizeof ctx->pending) {
-      fwrite(s, 1, n, ctx->out);
+      write_out(ctx, s, n);
       return;
     }
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "chunk_loader.h"
 #include "console.h"
 #include "fs.h"
 #include "listing.h"
@@ -226,6 +227,7 @@ static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f, char *
 // The protected part of a run: load all inputs, merge, list, write.
 static int compile_main(lua_State *L) {
   pemric_settings *s = static_cast<pemric_settings *>(lua_touserdata(L, lua_upvalueindex(1)));
+  load_guard *guard = static_cast<load_guard *>(lua_touserdata(L, lua_upvalueindex(2)));
   int n = static_cast<int>(lua_tointeger(L, 1));
   char **inputs = static_cast<char **>(lua_touserdata(L, 2));
   luaL_checkversion(L);
@@ -235,7 +237,7 @@ static int compile_main(lua_State *L) {
   for (int i = 0; i < n; i++) {
     const char *name = strcmp(inputs[i], "-") == 0 ? nullptr : inputs[i];
     if (name == nullptr) plat::setBinaryMode(stdin);
-    if (luaL_loadfilex(L, name, nullptr) != LUA_OK) fail(s, error_text(L));
+    if (load_input(L, guard, name) != LUA_OK) fail(s, error_text(L));
   }
   const Proto *f = merge_chunks(s, L, inputs, n);
   if (s->listing_level != 0) {
@@ -263,8 +265,11 @@ int main(int argc, char **argv) {
   if (scan.index >= argc) usage_error(s, "no input files given");
   lua_State *L = luaL_newstate();
   if (L == nullptr) fail(s, "cannot create state: not enough memory");
+  load_guard guard;
+  install_load_guard(L, &guard);
   lua_pushlightuserdata(L, s);
-  lua_pushcclosure(L, compile_main, 1);
+  lua_pushlightuserdata(L, &guard);
+  lua_pushcclosure(L, compile_main, 2);
   lua_pushinteger(L, argc - scan.index);
   lua_pushlightuserdata(L, argv + scan.index);
   if (lua_pcall(L, 2, 0, 0) != LUA_OK) fail(s, error_text(L));

@@ -165,6 +165,16 @@ int gzReadCallback(void *context, char *buffer, int length);
 int gzWriteCallback(void *context, const char *buffer, int length);
 int gzCloseCallback(void *context);
 
+// An input whose reads note a truncated gzip stream, for a caller that
+// keeps what the parser made of the bytes before the cut.
+struct GzInput {
+  gzFile file;
+  bool truncated;
+};
+// The adaptors for a GzInput context; the close callback closes the file.
+int gzInputRead(void *context, char *buffer, int length);
+int gzInputClose(void *context);
+
 // ---- memory accounting and resource loading ----
 
 // Replaces libxml2's allocator by counting wrappers refusing to go past limit.

@@ -62,14 +62,23 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
 
 xmlDoc *readXmlDocument(LintState *s, const char *fileName) {
   if (s->appOptions & LINT_PUSH) return pushDocument(s, fileName, false);
-  gzFile h = openGzInput(fileName);
-  if (h == nullptr) {
+  GzInput in{openGzInput(fileName), false};
+  if (in.file == nullptr) {
     fprintf(s->errorStream, "Can't open %s\n", fileName);
     s->exitStatus = exitUnread;
     return nullptr;
   }
-  return xmlCtxtReadIO(s->parserContext, gzReadCallback, gzCloseCallback, h, fileName, nullptr,
-                       s->parseOptions);
+  xmlDoc *doc = xmlCtxtReadIO(s->parserContext, gzInputRead, gzInputClose, &in, fileName, nullptr,
+                              s->parseOptions);
+  // A cut-off file failed; only --recover shows what was read before the cut.
+  if (in.truncated) {
+    s->exitStatus = 4;
+    if (doc != nullptr && !(s->parseOptions & XML_PARSE_RECOVER)) {
+      xmlFreeDoc(doc);
+      doc = nullptr;
+    }
+  }
+  return doc;
 }
 
 xmlDoc *readHtmlDocument(LintState *s, const char *fileName) {

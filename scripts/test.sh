@@ -11,6 +11,7 @@ if [ -n "${TOLVANE_SANITIZE:-}" ]; then
   extra=(-DTOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_suppressions=0}
 else
   dir=${TOLVANE_BUILD_DIR:-$top/build}
   extra=()

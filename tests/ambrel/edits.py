@@ -122,6 +122,10 @@ CASES = [
       files={}, stderr="could not save /dev/full: No space left on device\n", status=2),
     e("printing onto a full device fails", ADD1 + ["cat.xml"], stdout_to="/dev/full",
       stderr="could not write to standard output\n", status=2, expect_files={"cat.xml": BASE}),
+    # a pipe would be read to load it and again to edit it: refused unread
+    e("a FIFO as the catalog to edit is refused", ["--noout"] + ADD1 + ["f"],
+      setup=["mkfifo f", "(timeout 5 sh -c 'cat cat.xml > f' >/dev/null 2>&1 &)"],
+      stderr="cannot edit f: not a regular file\n", status=2, expect_files={"cat.xml": BASE}, timeout=15),
     # the library reads any text without markup as an SGML catalog
     e("never overwritten: a text file without catalog entries", ["--noout", "--create"] + ADD1 + ["notes.txt"],
       files={"notes.txt": NOTES}, stdout="add command failed\n",

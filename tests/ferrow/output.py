@@ -153,6 +153,11 @@ CASES = [
     out("output onto a full device", ["-d", "out", "g.xml"], {"g.xml": GOOD}, {"out/g.xml": EXISTS},
         setup=["mkdir out", "ln -s /dev/full out/g.xml"], stderr="out/g.xml: No space left on device\n",
         status=3),
+    # the disk fills during the parse, long before the close
+    out("large output onto a full device", ["-d", "out", "big.xml"],
+        {"big.xml": "<a>" + "<b>text</b>\n" * 20000 + "</a>"}, {"out/big.xml": EXISTS},
+        setup=["mkdir out", "ln -s /dev/full out/big.xml"], stderr="out/big.xml: No space left on device\n",
+        status=3),
     out("full device, then -k goes on", ["-k", "-d", "out", "g.xml", "h.xml"], {"g.xml": GOOD, "h.xml": "<h/>"},
         {"out/g.xml": EXISTS, "out/h.xml": "<h></h>"},
         setup=["mkdir out", "ln -s /dev/full out/g.xml"], stderr="out/g.xml: No space left on device\n",

@@ -2,6 +2,8 @@
 unwritable outputs, and which failure decides the exit status."""
 import gzip
 import os
+import random
+import re
 
 from _core import Q, DECL, THREE
 from harness import ABSENT, Match
@@ -19,7 +21,22 @@ def capped(args):
     return ["-c", "trap '' XFSZ; ulimit -f 4; exec {bin}/quelder " + " ".join(args)]
 
 
+# 400 elements, gzipped and cut at 60 %: zlib decodes about the first 240
+_rng = random.Random(5)
+LONG = DECL + "<r>" + "".join("<e%03d>%s</e%03d>" % (i, "".join(_rng.choice("abcdefghij") for _ in range(20)), i)
+                              for i in range(400)) + "</r>\n"
+_LONG_GZ = gzip.compress(LONG.encode(), mtime=0)
+CUT = {"cut.xml.gz": _LONG_GZ[:len(_LONG_GZ) * 6 // 10]}
+
 CASES = [
+    # what was decoded before the cut reaches the parser; the cut is still
+    # the read error it is
+    Q("truncated gzip input, recovered", ["--recover", "cut.xml.gz"], files=CUT,
+      stdout=Match(re.escape(DECL) + "<r><e000>.*<e200>.*</e2[0-9][0-9]></r>\n"),
+      stderr=Match(LIB + "I/O .*"), status=4),
+    Q("truncated gzip input, streamed", ["--stream", "--debug", "cut.xml.gz"], files=CUT,
+      stdout=Match("0 1 r 0 0\n1 1 e000 0 0\n.*1 1 e200 0 0\n.*"),
+      stderr=Match(LIB + "cut.xml.gz : failed to parse\n"), status=1),
     Q("missing file", ["gone.xml"], stderr=Match(r"Can't open gone\.xml\n"), status=4),
     Q("missing file in push mode", ["--push", "gone.xml"], stderr="Can't open gone.xml\n", status=4),
     Q("missing HTML file", ["--html", "gone.html"], stderr=Match(LIB + "gone.html.*"), status=1),

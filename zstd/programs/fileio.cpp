@@ -301,6 +301,13 @@ static void FIO_noSparseOnAppend(FIO_Preferences *prefs, FILE *f) {
   }
 }
 
+// Forced sparse output needs a destination that can seek.  Whether a skip
+// happens depends on the data, so a pipe is refused before anything is
+// written rather than half-way through the stream.
+static void FIO_checkSparseSeekable(const FIO_Preferences *prefs, FILE *f) {
+  if (prefs->sparseMode == 2 && !plat::canSeek(fileno(f))) FIO_raiseFatal(92, "Sparse skip error ; try --no-sparse");
+}
+
 // The runtime ignores a requested size when it allocates the buffer itself
 // (it takes the block size), so the 1 MiB buffer of a destination is ours.
 // One destination is open at a time; should a second one be opened while
@@ -327,6 +334,7 @@ FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const 
       DISPLAYLEVEL(4, "Sparse File Support is automatically disabled on stdout ; try --sparse \n");
     }
     FIO_noSparseOnAppend(prefs, stdout);
+    FIO_checkSparseSeekable(prefs, stdout);
     return stdout;
   }
   stat_t dstStat;
@@ -374,6 +382,7 @@ FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const 
     return nullptr;
   }
   FIO_noSparseOnAppend(prefs, f);
+  FIO_checkSparseSeekable(prefs, f);
   char *buffer = FIO_destinationBuffer();
   if (setvbuf(f, buffer, _IOFBF, kDstBufferSize) != 0)
     DISPLAYLEVEL(2, "Warning: setvbuf failed for %s\n", dstFileName);

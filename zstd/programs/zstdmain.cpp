@@ -168,6 +168,14 @@ int runBench(CliState *s, const FileNameTable *names) {
 // Trains a dictionary from the inputs.
 int runTraining(CliState *s, const FileNameTable *names) {
   if (s->nbWorkers == -1) s->nbWorkers = CLI_defaultWorkers();
+  // The trainers start every thread asked for; they get no more than the
+  // library would give compression workers.
+  ZSTD_bounds workerBounds = ZSTD_cParam_getBounds(ZSTD_c_nbWorkers);
+  int maxThreads = ZSTD_isError(workerBounds.error) || workerBounds.upperBound < 1 ? 1 : workerBounds.upperBound;
+  if (s->nbWorkers > maxThreads) {
+    s->nbWorkers = maxThreads;
+    DISPLAYLEVEL(2, "Warning : too many threads for training, reduced to %i \n", maxThreads);
+  }
   ZDICT_params_t zParams;
   memset(&zParams, 0, sizeof zParams);
   zParams.compressionLevel = s->dictLevel;
