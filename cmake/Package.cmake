@@ -1,0 +1,45 @@
+# Packages of the suite (scripts/package.sh): a .deb that installs under
+# /opt/tolvane beside the distribution's programs of the same names, and a
+# .zip for the Windows build, unpacked into C:\Tolvane.
+set(CPACK_PACKAGE_NAME ${TOLVANE_PACKAGE})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the Tolvane developers")
+set(CPACK_PACKAGE_CONTACT "Tolvane developers <developers@tolvane.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line tools for Zstandard, Brotli, XML and Lua")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Seven console programs for administrators and build scripts:\n"
+  "zstd and brotli compress and decompress files; quelder checks, validates,\n"
+  "queries and reformats XML; ambrel resolves and edits XML and SGML catalogs;\n"
+  "ferrow checks XML well-formedness; pemric compiles Lua 5.5 chunks; lua runs\n"
+  "them.  Installed under /opt/tolvane, beside the distribution's own\n"
+  "programs of the same names.")
+list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${TOLVANE_PACKAGE}-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL suite)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /opt/${TOLVANE_PACKAGE})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/conffiles)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL suite deb)
+
+  # Files only the package carries: outside the prefix, so a plain
+  # `cmake --install` never writes them into the machine.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/tolvane.sh DESTINATION /etc/profile.d
+    COMPONENT deb EXCLUDE_FROM_ALL)
+endif()
+include(CPack)
