@@ -21,6 +21,7 @@ function(tolvane_install_link dir target name)
   install(CODE "
     set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/${name}\")
     message(STATUS \"Installing: \${link} -> ${target}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}\")
     file(REMOVE \"\${link}\")
     file(CREATE_LINK ${target} \"\${link}\" SYMBOLIC)" COMPONENT suite)
 endfunction()
