@@ -60,6 +60,7 @@ endif()
 # carries it.
 install(FILES LICENSE README.md DESTINATION ${TOLVANE_DOCDIR} COMPONENT suite)
 get_filename_component(deps_sources ${TOLVANE_DEPS_PREFIX}/../src ABSOLUTE)
+set(TOLVANE_LICENCE_PARTS "the Tolvane command-line tools=${CMAKE_SOURCE_DIR}/LICENSE")
 foreach(lib "ZSTD;zstd;LICENSE" "BROTLI;brotli;LICENSE" "LIBXML2;libxml2;Copyright" "EXPAT;expat;expat/COPYING")
   list(GET lib 0 key)
   list(GET lib 1 name)
@@ -72,6 +73,7 @@ foreach(lib "ZSTD;zstd;LICENSE" "BROTLI;brotli;LICENSE" "LIBXML2;libxml2;Copyrig
     message(FATAL_ERROR "the licence of ${name} is missing from the dependency cache: ${path}")
   endif()
   install(FILES ${path} DESTINATION ${TOLVANE_DOCDIR}/${name} COMPONENT suite)
+  list(APPEND TOLVANE_LICENCE_PARTS "${name} ${TOLVANE_DEP_${key}_VERSION}, linked into the programs=${path}")
 endforeach()
 
 set(lua_licence ${CMAKE_BINARY_DIR}/licences/lua/LICENSE)
@@ -82,3 +84,4 @@ add_custom_command(OUTPUT ${lua_licence}
   COMMENT "Extracting the Lua licence from lua.h")
 add_custom_target(lua-licence ALL DEPENDS ${lua_licence})
 install(FILES ${lua_licence} DESTINATION ${TOLVANE_DOCDIR}/lua COMPONENT suite)
+list(APPEND TOLVANE_LICENCE_PARTS "Lua ${TOLVANE_DEP_LUA_VERSION}, linked into the programs=${lua_licence}")
