@@ -39,14 +39,24 @@ foreach(tool ${TOLVANE_PROGRAMS})
     else()
       tolvane_install_link(${CMAKE_INSTALL_BINDIR} ${exe} ${alias})
       tolvane_install_link(${CMAKE_INSTALL_MANDIR}/man1 ${tool}.1 ${alias}.1)
-      tolvane_install_link(${TOLVANE_BASHDIR} ${tool} ${alias})
+      if(TOLVANE_COMPLETIONS)
+        tolvane_install_link(${TOLVANE_BASHDIR} ${tool} ${alias})
+      endif()
     endif()
   endforeach()
 endforeach()
 
+set(TOLVANE_COMPLETIONS ON)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(WARNING "cross build without CMAKE_CROSSCOMPILING_EMULATOR: the completion generator cannot run, "
+                  "so no completions are made or installed")
+  set(TOLVANE_COMPLETIONS OFF)
+endif()
+
 # Completions: bash where bash-completion looks for a command's file (the
 # command's own prefix, and XDG_DATA_DIRS); PowerShell for the Windows build.
-if(WIN32)
+if(NOT TOLVANE_COMPLETIONS)
+elseif(WIN32)
   install(FILES ${CMAKE_BINARY_DIR}/completion/tolvane-completion.ps1
     DESTINATION ${CMAKE_INSTALL_DATADIR}/powershell COMPONENT suite)
 else()
