@@ -15,6 +15,14 @@ set(TOLVANE_PACKAGE tolvane)
 set(TOLVANE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${TOLVANE_PACKAGE})
 set(TOLVANE_BASHDIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
+# The completion generator is a program of the build (completion/).
+set(TOLVANE_COMPLETIONS ON)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(WARNING "cross build without CMAKE_CROSSCOMPILING_EMULATOR: the completion generator cannot run, "
+                  "so no completions are made or installed")
+  set(TOLVANE_COMPLETIONS OFF)
+endif()
+
 # tolvane_install_link(<dir> <target file> <name>): <name> in <dir> as a
 # relative symbolic link to <target file> beside it, so the prefix can move.
 function(tolvane_install_link dir target name)
@@ -45,13 +53,6 @@ foreach(tool ${TOLVANE_PROGRAMS})
     endif()
   endforeach()
 endforeach()
-
-set(TOLVANE_COMPLETIONS ON)
-if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(WARNING "cross build without CMAKE_CROSSCOMPILING_EMULATOR: the completion generator cannot run, "
-                  "so no completions are made or installed")
-  set(TOLVANE_COMPLETIONS OFF)
-endif()
 
 # Completions: bash where bash-completion looks for a command's file (the
 # command's own prefix, and XDG_DATA_DIRS); PowerShell for the Windows build.
