@@ -1,5 +1,6 @@
 // The catalog tool: settings record and the operations shared by its files.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 namespace ambrel {
@@ -53,6 +54,10 @@ ScanCode checkEdits(Settings *s, int argc, char **argv);
 void applyEdits(Settings *s, int argc, char **argv);
 
 void printUsage(const Settings *s);
+// An option of the table as a user types it ("--noout", "-v"), or none past
+// the end, for the completions and the manual check; the text lasts until
+// the next call.
+const char *optionWord(size_t index);
 
 // One --add or --del edit; `values` are the option's values, all present
 // but an XML --add's last, which is null at the end of the arguments.

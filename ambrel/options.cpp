@@ -150,6 +150,14 @@ void initSettings(Settings *s, const char *programName) {
   s->programName = programName ? programName : "ambrel";
 }
 
+const char *optionWord(size_t index) {
+  static char word[32];
+  if (index >= sizeof kOptions / sizeof kOptions[0]) return nullptr;
+  const OptionRow &row = kOptions[index];
+  snprintf(word, sizeof word, "%s%s", row.match == OptionMatch::oneDash ? "-" : "--", row.name);
+  return word;
+}
+
 void printUsage(const Settings *s) {
   printf("Usage : %s [options] catalogfile entities...\n", s->programName);
   for (const char *line : kUsageLines) printf("\t%s\n", line);

@@ -123,6 +123,9 @@ int readLintNumber(FILE *err, const char *name, const char *value, uint64_t low,
 // The names of the option table, in order (none past the end), and whether
 // an argument names an option.
 const char *lintOptionName(size_t index);
+// The same option as a user types it ("--noout", "-o"), for the completions
+// and the manual check; the text lasts until the next call.
+const char *lintOptionWord(size_t index);
 int isLintOption(const char *arg);
 
 // Prints the option-combination warnings; changes nothing but repeatCount

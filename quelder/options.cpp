@@ -236,6 +236,14 @@ const char *lintOptionName(size_t index) {
   return index < sizeof optionTable / sizeof optionTable[0] ? optionTable[index].name : nullptr;
 }
 
+const char *lintOptionWord(size_t index) {
+  static char word[32];
+  if (index >= sizeof optionTable / sizeof optionTable[0]) return nullptr;
+  const OptionRow &row = optionTable[index];
+  snprintf(word, sizeof word, "%s%s", row.match == Match::oneDash ? "-" : "--", row.name);
+  return word;
+}
+
 int isLintOption(const char *arg) { return findOption(arg) != nullptr; }
 
 int readLintNumber(FILE *err, const char *name, const char *value, uint64_t low,
