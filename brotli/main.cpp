@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmdline.h"
+#include "console.h"
 #include "stream.h"
 
 using namespace brotli_tool;
@@ -18,6 +19,7 @@ static int run(ToolSettings *s, RunCommand command) {
 }
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   ToolSettings s;
   set_defaults(&s, argc, argv);
   const char *name = argc > 0 && argv[0] ? argv[0] : "brotli";

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "console.h"
 #include "ferrow.h"
 #include "fs.h"
 
@@ -160,6 +161,7 @@ int check_input(const Settings *s, Guard *g, const char *word) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   const char *argv0 = argc > 0 ? argv[0] : "ferrow";
   Settings s;
   settings_defaults(&s);
