@@ -13,7 +13,6 @@ using namespace brotli_tool;
 static int run(ToolSettings *s, RunCommand command) {
   RunState r;
   if (!prepare_run(&r, s)) return 1;
-  catch_interrupts();
   const bool ok = command == RunCommand::compress ? compress_all(&r, s) : decompress_all(&r, s);
   return ok && !r.naming_failed ? 0 : 1;
 }
