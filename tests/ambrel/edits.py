@@ -115,6 +115,9 @@ CASES = [
     e("saving keeps the permissions", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 640 cat.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=mode_is("cat.xml", 0o640)),
+    # a file with several names is rewritten in place: every name sees it
+    e("saving keeps every name of a hard-linked catalog", ["--noout"] + ADD1 + ["cat.xml"],
+      setup=["ln cat.xml second.xml"], expect_files={"cat.xml": catalog(SX, S1), "second.xml": catalog(SX, S1)}),
     e("saving through a link keeps the link", ["--noout"] + ADD1 + ["link.xml"],
       setup=["ln -s cat.xml link.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=is_link("link.xml", "cat.xml")),
