@@ -307,6 +307,18 @@ void saveCanonical(LintState *s, xmlDoc *doc) {
   if (result != nullptr) xmlFree(result);
 }
 
+// libxml2 write callback onto the descriptor held in the context.  Returns
+// the length, or -1 on a write error.
+int fdWriteCallback(void *context, const char *buffer, int length) {
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
+  for (int done = 0; done < length;) {
+    int64_t n = plat::writeFd(fd, buffer + done, static_cast<size_t>(length - done));
+    if (n <= 0) return -1;
+    done += static_cast<int>(n);
+  }
+  return length;
+}
+
 // The save context of the run's output: gzip through zlib, an open
 // descriptor (fd), a file libxml2 opens by name (path) or standard output.
 // None when it cannot be made.
@@ -320,7 +332,10 @@ xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int fd, int options
     if (save == nullptr) gzclose(h);
     return save;
   }
-  if (fd >= 0) return xmlSaveToFd(fd, s->outputEncoding, options);
+  // not xmlSaveToFd: its buffer leaks when an allocation is refused
+  if (fd >= 0)
+    return xmlSaveToIO(fdWriteCallback, nullptr, reinterpret_cast<void *>(static_cast<intptr_t>(fd)),
+                       s->outputEncoding, options);
   if (path != nullptr) return xmlSaveToFilename(path, s->outputEncoding, options);
   return xmlSaveToFd(1, s->outputEncoding, options);
 }
