@@ -44,6 +44,7 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   plat::setBinaryMode(stdin);
   plat::setBinaryMode(stdout);
   plat::setBinaryMode(stderr);

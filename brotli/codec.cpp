@@ -324,7 +324,7 @@ bool compress_all(RunState *r, const ToolSettings *s) {
       close_streams(r, s, false, true);
       return false;
     }
-    if (ok) ok = compress_one(r, s, encoder.get());
+    if (ok) ok = compress_one(r, s, encoder.get()) && !source_shrank(r, s);
     encoder.reset();
     bool closed;
     if (ok && s->squash && r->total_out >= r->total_in) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmdline.h"
+#include "console.h"
 #include "stream.h"
 
 using namespace brotli_tool;
@@ -12,12 +13,12 @@ using namespace brotli_tool;
 static int run(ToolSettings *s, RunCommand command) {
   RunState r;
   if (!prepare_run(&r, s)) return exit_failure;
-  catch_interrupts();
   const bool ok = command == RunCommand::compress ? compress_all(&r, s) : decompress_all(&r, s);
   return ok && !r.naming_failed ? exit_ok : exit_failure;
 }
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   ToolSettings s;
   set_defaults(&s, argc, argv);
   const char *name = argc > 0 && argv[0] ? argv[0] : "brotli";

@@ -87,10 +87,6 @@ bool decompress_all(RunState *r, const ToolSettings *s);
 
 // --- pieces shared by the two loops (files.cpp) ---
 
-// Interrupt and termination signals delete the output being written, then
-// end the process as the signal would.
-void catch_interrupts();
-
 // Size of the file at path, or -1 when it cannot be determined.
 int64_t file_length(const char *path);
 // Moves to the next input and chooses its output.  Returns false at the end
@@ -98,6 +94,9 @@ int64_t file_length(const char *path);
 bool next_input(RunState *r, const ToolSettings *s);
 bool open_streams(RunState *r, const ToolSettings *s);
 bool close_streams(RunState *r, const ToolSettings *s, bool remove_input, bool remove_output);
+// Whether a regular source gave fewer bytes than it held when opened (it
+// was cut while being read); says so.
+bool source_shrank(const RunState *r, const ToolSettings *s);
 // A path as messages show it; standard streams are "con".
 const char *display_name(const char *path);
 

@@ -6,8 +6,10 @@
 #include <set>
 #include <utility>
 
+#include "console.h"
 #include "ferrow.h"
 #include "fs.h"
+#include "signals.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ struct Output {
   Output &operator=(const Output &) = delete;
   ~Output() {
     if (stream) fclose(stream);
+    if (regular) plat::removeOnTermination(nullptr);
     free(path);
   }
 };
@@ -103,6 +106,8 @@ int open_output(Output *o, Guard *g, const Settings *s, const char *word) {
   }
   o->id = identity_of(st);
   o->regular = st.kind == plat::FileKind::regular;
+  // a run stopped half-way leaves no partial output behind
+  if (o->regular) plat::removeOnTermination(o->path);
   setvbuf(o->stream, nullptr, _IOFBF, 16384);
   return 0;
 }
@@ -161,6 +166,7 @@ int check_input(const Settings *s, Guard *g, const char *word) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   const char *argv0 = argc > 0 ? argv[0] : "ferrow";
   Settings s;
   settings_defaults(&s);

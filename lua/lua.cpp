@@ -299,6 +299,7 @@ static void check_stdout_at_exit() {
 }
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   lua_State *L = luaL_newstate();
   if (L == nullptr) {
     print_message(argc > 0 ? argv[0] : nullptr, "cannot create state: not enough memory");

@@ -16,9 +16,8 @@ gzFile openGzInput(const char *fileName) {
   return h;
 }
 
-gzFile openGzOutput(const char *fileName) {
-  if (fileName != nullptr && strcmp(fileName, "-") != 0) return gzopen64(fileName, "wb9");
-  int fd = plat::duplicateFd(1);
+gzFile openGzOutput(int output) {
+  int fd = plat::duplicateFd(output < 0 ? 1 : output);
   if (fd < 0) return nullptr;
   gzFile h = gzdopen(fd, "wb9");
   if (h == nullptr) plat::closeFd(fd);

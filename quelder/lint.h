@@ -158,9 +158,10 @@ void printXPathResult(LintState *state, xmlXPathObject *result);
 // Opens a file through zlib for reading ("-" is a duplicate of standard
 // input, so closing the handle leaves descriptor 0 open).  None on failure.
 gzFile openGzInput(const char *fileName);
-// Opens a gzip output at level 9: the named file, or a duplicate of standard
-// output for none or "-".  None on failure.
-gzFile openGzOutput(const char *fileName);
+// Opens a gzip output at level 9 on a duplicate of the descriptor (of
+// standard output for -1), so closing the handle leaves it open.  None on
+// failure.
+gzFile openGzOutput(int output);
 
 // zlib adaptors for libxml2's I/O: the context is a gzFile.  The close
 // callback serves both directions and returns 0 or -1.

@@ -1,3 +1,7 @@
+#include "console.h"
 #include "lint.h"
 
-int main(int argc, char **argv) { return lintMain(argc, argv); }
+int main(int argc, char **argv) {
+  plat::guardStandardStreams();
+  return lintMain(argc, argv);
+}

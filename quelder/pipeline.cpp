@@ -14,6 +14,7 @@
 #include <libxml/xpathInternals.h>
 
 #include "fs.h"
+#include "save.h"
 #include "lint.h"
 #include "shell.h"
 #include "stream.h"
@@ -315,25 +316,42 @@ void saveCanonical(LintState *s, xmlDoc *doc) {
   if (result != nullptr) xmlFree(result);
 }
 
-// The save context of the run's output: gzip through zlib, a named file or
-// standard output.  None when it cannot be made.
-xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int options) {
+// libxml2 write callback onto the descriptor held in the context.  Returns
+// the length, or -1 on a write error.
+int fdWriteCallback(void *context, const char *buffer, int length) {
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
+  for (int done = 0; done < length;) {
+    int64_t n = plat::writeFd(fd, buffer + done, static_cast<size_t>(length - done));
+    if (n <= 0) return -1;
+    done += static_cast<int>(n);
+  }
+  return length;
+}
+
+// The save context of the run's output: gzip through zlib, an open
+// descriptor (fd), a file libxml2 opens by name (path) or standard output.
+// None when it cannot be made.
+xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int fd, int options) {
   fflush(stdout);  // what went out through the stream comes first
   if (s->appOptions & LINT_COMPRESS) {
-    gzFile h = openGzOutput(path);
+    gzFile h = openGzOutput(fd);
     if (h == nullptr) return nullptr;
     xmlSaveCtxt *save = xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
     // the handle is the library's only once a save context holds it
     if (save == nullptr) gzclose(h);
     return save;
   }
+  // not xmlSaveToFd: its buffer leaks when an allocation is refused
+  if (fd >= 0)
+    return xmlSaveToIO(fdWriteCallback, nullptr, reinterpret_cast<void *>(static_cast<intptr_t>(fd)),
+                       s->outputEncoding, options);
   if (path != nullptr) return xmlSaveToFilename(path, s->outputEncoding, options);
   return xmlSaveToFd(1, s->outputEncoding, options);
 }
 
 // Writes the document.  Returns 0, or -1 when any part of the save failed.
-int saveTo(LintState *s, xmlDoc *doc, const char *path, int options) {
-  xmlSaveCtxt *save = openSaveContext(s, path, options);
+int saveTo(LintState *s, xmlDoc *doc, const char *path, int fd, int options) {
+  xmlSaveCtxt *save = openSaveContext(s, path, fd, options);
   if (save == nullptr) return -1;
   if (s->indentString != nullptr) xmlSaveSetIndentString(save, s->indentString);
   long written = xmlSaveDoc(save, doc);
@@ -346,13 +364,16 @@ void saveDocument(LintState *s, xmlDoc *doc) {
   int options = s->formatStyle == 1 ? XML_SAVE_FORMAT : s->formatStyle == 2 ? XML_SAVE_WSNONSIG : 0;
   if (s->appOptions & LINT_XMLOUT) options |= XML_SAVE_AS_XML;
   int r;
-  if (s->outputFile == nullptr) {
-    r = saveTo(s, doc, nullptr, options);
+  bool compress = (s->appOptions & LINT_COMPRESS) != 0;
+  if (s->outputFile == nullptr || strcmp(s->outputFile, "-") == 0) {
+    r = saveTo(s, doc, s->outputFile, -1, options);
+  } else if (!compress && !savedAsNamed(s->outputFile)) {
+    // libxml2 reads the name as a URI; zlib writes through the descriptor
+    r = saveTo(s, doc, s->outputFile, -1, options);
   } else {
-    // zlib opens the name as it stands; libxml2 may read it as a URI
-    bool compress = (s->appOptions & LINT_COMPRESS) != 0;
-    WholeFile file(s->outputFile, !compress && !WholeFile::savedAsNamed(s->outputFile));
-    r = saveTo(s, doc, file.path(), options);
+    plat::WholeFileSave file;
+    int fd = file.open(s->outputFile);
+    r = fd < 0 ? -1 : saveTo(s, doc, nullptr, fd, options);
     if (r == 0) r = file.commit();
   }
   if (r < 0) {

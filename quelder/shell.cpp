@@ -19,6 +19,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include "save.h"
 #include "wholefile.h"
 
 namespace {
@@ -458,12 +459,26 @@ int saveFile(xmlDocPtr doc, const char *path) {
   return doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(path, doc) : xmlSaveFile(path, doc);
 }
 
+// Writes through `write` into a whole-file save of target. Returns 0, or -1
+// when any write, the close or the replacement failed.
+template <typename Writer>
+int writeWhole(const char *target, Writer write) {
+  plat::WholeFileSave file;
+  if (file.open(target) < 0) return -1;
+  FILE *f = file.newStream();
+  if (!f) return -1;
+  bool failed = write(f) < 0 || ferror(f) != 0;
+  if (fclose(f) != 0 || failed) return -1;
+  return file.commit();
+}
+
 // Writes a document as a whole file where the name allows. Returns 0, or -1
 // when it failed.
 int saveWhole(xmlDocPtr doc, const char *target) {
-  WholeFile file(target, !WholeFile::savedAsNamed(target));
-  if (saveFile(doc, file.path()) < 0) return -1;
-  return file.commit();
+  if (!savedAsNamed(target)) return saveFile(doc, target) < 0 ? -1 : 0;
+  return writeWhole(target, [doc](FILE *f) {
+    return doc->type == XML_HTML_DOCUMENT_NODE ? htmlDocDump(f, doc) : xmlDocDump(f, doc);
+  });
 }
 
 void saveCommand(ShellContext *shell, const char *arg) {
@@ -480,13 +495,10 @@ void saveCommand(ShellContext *shell, const char *arg) {
 // current. Returns 0, or -1 when it failed.
 int writeNode(ShellContext *shell, xmlNodePtr node, const char *target) {
   if (isDocumentNode(node)) return saveWhole(reinterpret_cast<xmlDocPtr>(node), target);
-  WholeFile file(target);
-  FILE *f = fopen(file.path(), "wb");
-  if (!f) return -1;
-  xmlElemDump(f, shell->document, node);
-  bool failed = ferror(f) != 0;
-  if (fclose(f) != 0 || failed) return -1;
-  return file.commit();
+  return writeWhole(target, [shell, node](FILE *f) {
+    xmlElemDump(f, shell->document, node);
+    return 0;
+  });
 }
 
 void writeCommand(ShellContext *shell, const char *arg) {

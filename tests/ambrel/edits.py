@@ -96,10 +96,10 @@ CASES = [
       expect_files={"s.cat": 'PUBLIC "-//X//DTD X//EN" "x.dtd"\n'}),
 
     # saving
-    e("read-only directory keeps the catalog", ["--noout"] + ADD1 + ["d/cat.xml"],
+    # a folder that takes no new file still lets its files be rewritten
+    e("a catalog in a read-only directory is written in place", ["--noout"] + ADD1 + ["d/cat.xml"],
       files={"d/cat.xml": BASE}, readonly=["d"],
-      stderr="could not open d/cat.xml for saving\n", status=2,
-      expect_files={"d/cat.xml": BASE}, check=only_entries("d", "cat.xml")),
+      expect_files={"d/cat.xml": catalog(SX, S1)}, check=only_entries("d", "cat.xml")),
     # the empty read-only directory only makes the run unprivileged
     e("read-only catalog in a writable directory is not replaced", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 444 cat.xml", "mkdir ro"], readonly=["ro"],
@@ -115,6 +115,9 @@ CASES = [
     e("saving keeps the permissions", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 640 cat.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=mode_is("cat.xml", 0o640)),
+    # a file with several names is rewritten in place: every name sees it
+    e("saving keeps every name of a hard-linked catalog", ["--noout"] + ADD1 + ["cat.xml"],
+      setup=["ln cat.xml second.xml"], expect_files={"cat.xml": catalog(SX, S1), "second.xml": catalog(SX, S1)}),
     e("saving through a link keeps the link", ["--noout"] + ADD1 + ["link.xml"],
       setup=["ln -s cat.xml link.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=is_link("link.xml", "cat.xml")),

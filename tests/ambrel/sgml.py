@@ -148,7 +148,7 @@ CASES = [
     # after a failed save the later edits are printed instead
     s("failed save stops saving for the rest of the run",
       ["--sgml", "--noout", "--add", "d/f.cat", "/sgml/one.cat", "--add", "g.cat", "/sgml/two.cat"],
-      files={"d/f.cat": cat("/sgml/a.cat")}, readonly=["d"],
+      files={"d/f.cat": cat("/sgml/a.cat")}, setup=["chmod 444 d/f.cat"], readonly=["d"],
       stderr="could not open d/f.cat for saving\n", stdout='CATALOG "/sgml/two.cat"\n', status=2,
       expect={"g.cat": ABSENT, SUPER: ABSENT}, same=["d/f.cat"]),
 ]

@@ -81,7 +81,7 @@ class Case:
         self.files = dict(files or {})        # created before the run
         self.setup = list(setup)              # shell commands run before, in the scratch dir
         self.expect_files = dict(expect_files or {})
-        self.stdout_to = stdout_to  # a path such as "/dev/full" instead of a pipe
+        self.stdout_to = stdout_to  # a path such as "/dev/full", or CLOSED, instead of a pipe
         self.stderr_to = stderr_to
         self.readonly = list(readonly)        # directories made read-only before the run
         self.interrupt = interrupt

@@ -175,6 +175,8 @@ def run_case(case, ctx, table_path):
 def stream_target(spec, tmp, ctx, mode):
     if spec is None:
         return subprocess.PIPE, None
+    if spec is H.CLOSED:  # closed in the child, just before the program starts
+        return subprocess.DEVNULL, None
     p = ctx.sub(spec)
     f = open(p if os.path.isabs(p) else os.path.join(tmp, p), mode)
     return f, f
@@ -195,8 +197,9 @@ def run_pipe(case, exe, argv, env, cwd, ctx, preexec):
     pass_fds = ()
 
     def pre():
-        if case.stdin is H.CLOSED:
-            os.close(0)
+        for fd, spec in ((0, case.stdin), (1, case.stdout_to), (2, case.stderr_to)):
+            if spec is H.CLOSED:
+                os.close(fd)
         if preexec:
             preexec()
     try:

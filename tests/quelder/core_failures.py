@@ -5,7 +5,7 @@ import os
 import random
 import re
 
-from _core import Q, DECL, THREE
+from _core import no_temporary, Q, DECL, THREE
 from harness import ABSENT, Match
 
 A = {"a.xml": THREE}
@@ -99,14 +99,14 @@ CASES = [
     # an output file is replaced only once it is written whole
     Q("a failed save keeps the old output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
       files=dict(BIG, **{"out.xml": "OLD"}), stderr="failed save to out.xml\n", status=6,
-      expect_files={"out.xml": "OLD", "out.xml.0.tmp": ABSENT}),
+      expect_files={"out.xml": "OLD"}, check=no_temporary),
     Q("a failed save leaves no new output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
       files=BIG, stderr="failed save to out.xml\n", status=6,
-      expect_files={"out.xml": ABSENT, "out.xml.0.tmp": ABSENT}),
+      expect_files={"out.xml": ABSENT}, check=no_temporary),
     Q("a failed compressed save keeps the old output file", capped(["--compress", "-o", "out.gz", "rnd.xml"]),
       prog="/bin/sh", files={"out.gz": "OLD"},
       setup=["{ printf '<r>'; head -c 30000 /dev/urandom | base64 -w0; printf '</r>'; } > rnd.xml"], stderr="failed save to out.gz\n", status=6,
-      expect_files={"out.gz": "OLD", "out.gz.0.tmp": ABSENT}),
+      expect_files={"out.gz": "OLD"}, check=no_temporary),
     Q("a read-only output file is not replaced", ["-o", "d/out.xml", "a.xml"],
       files=dict(A, **{"d/out.xml": "OLD", "ro/keep": ""}), setup=["chmod 444 d/out.xml"], readonly=["ro"],
       stderr=Match(LIB + "failed save to d/out.xml\n"), status=6, expect_files={"d/out.xml": "OLD"}),
@@ -114,7 +114,7 @@ CASES = [
         "-c", "chown 0:0 d/out.xml && chmod 644 d/out.xml && chown nobody d && "
               "exec setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups {bin}/quelder -o d/out.xml a.xml"],
       prog="/bin/sh", files=dict(A, **{"d/out.xml": "OLD"}), stderr=Match(LIB + "failed save to d/out.xml\n"),
-      status=6, expect_files={"d/out.xml": "OLD", "d/out.xml.0.tmp": ABSENT},
+      status=6, expect_files={"d/out.xml": "OLD"}, check=no_temporary,
       skip=None if os.geteuid() == 0 else "needs root to give the file another owner"),
     Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
       setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},

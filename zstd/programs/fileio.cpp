@@ -10,6 +10,7 @@
 #include "console.h"
 #include "fileio_common.h"
 #include "fs.h"
+#include "signals.h"
 #include "timefn.h"
 #include "values.h"
 
@@ -207,21 +208,23 @@ void FIO_clearProgressLine() {
 // I/O thread; set and cleared by the main thread only.
 static std::atomic<const char *> g_interruptPath{nullptr};
 
-static void FIO_onInterrupt(int) {
+static void FIO_onInterrupt(int sig) {
   // Only async-signal-safe work here: unlink, write, _Exit.
   const char *path = g_interruptPath.load();
   if (path) plat::removeFile(path);
   plat::writeErrorUnbuffered("\n", 1);
-  std::_Exit(2);
+  // the user's interrupt has its own status; a service stop ends as stopped
+  if (sig == SIGINT) std::_Exit(2);
+  plat::endByTermination(sig);
 }
 
 void FIO_armInterruptCleanup(const char *dstFileName) {
   g_interruptPath.store(dstFileName);
-  std::signal(SIGINT, FIO_onInterrupt);
+  plat::catchTermination(FIO_onInterrupt);
 }
 
 void FIO_disarmInterruptCleanup() {
-  if (g_interruptPath.load()) std::signal(SIGINT, SIG_DFL);
+  if (g_interruptPath.load()) plat::releaseTermination();
   g_interruptPath.store(nullptr);
 }
 

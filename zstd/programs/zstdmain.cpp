@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "benchzstd.h"
+#include "console.h"
 #include "dibio.h"
 #include "fileio.h"
 #include "util.h"
@@ -439,6 +440,7 @@ int runMain(int argc, const char **argv, CliState *s, RunRecords *rec) {
 }  // namespace
 
 int main(int argc, const char **argv) {
+  plat::guardStandardStreams();
   CliState state;
   CLI_initState(&state, argc > 0 ? argv[0] : nullptr);
   int status;
