@@ -2,7 +2,7 @@
 being saved, a closed standard output still fails, and the shell reads no
 file in place of a closed standard input."""
 from harness import Case, CLOSED
-from _common import ENV, catalog
+from _ambrel import ENV, catalog
 
 A = "ambrel"
 SX = '<system systemId="http://example.org/x.dtd" uri="file:///local/x.dtd"/>'

@@ -5,7 +5,7 @@ import os
 import subprocess
 import tempfile
 
-from _common import clean_env, run
+from _install import clean_env, run
 
 LICENCES = ["LICENSE", "zstd/LICENSE", "brotli/LICENSE", "libxml2/Copyright", "expat/COPYING", "lua/LICENSE"]
 

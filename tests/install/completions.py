@@ -9,7 +9,7 @@ import re
 import shutil
 import sys
 
-from _common import Checks, read_programs, read_words, run
+from _install import Checks, read_programs, read_words, run
 
 BASH = r'''
 source "$1"

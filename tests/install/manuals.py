@@ -6,7 +6,7 @@ usage: manuals.py OPTWORDS TOOL=PAGE...
 import re
 import sys
 
-from _common import Checks, read_words, run
+from _install import Checks, read_words, run
 
 
 def rendered(page):

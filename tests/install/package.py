@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from _common import Checks, read_programs, run
+from _install import Checks, read_programs, run
 from _tree import check_layout, check_programs
 
 # what the programs may link dynamically: the C and C++ run-times, zlib and

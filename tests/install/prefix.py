@@ -9,7 +9,7 @@ import shutil
 import sys
 import tempfile
 
-from _common import Checks, read_programs, run
+from _install import Checks, read_programs, run
 from _tree import check_layout, check_programs
 
 
