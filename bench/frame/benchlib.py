@@ -149,20 +149,21 @@ def run_once(argv, stdin=None, stdout=subprocess.DEVNULL, cwd=None, env=None):
     return dt, peak, setup
 
 
-def alternate(reference, tool, pairs=PAIRS, before=None):
-    """Runs the two commands by turns `pairs` times, each in a fresh process;
-    `before` (if any) runs ahead of every single run.  Returns
+def alternate(reference, tool, pairs=PAIRS, before=None, env=None):
+    """Runs the two commands by turns `pairs` times, each in a fresh process
+    with the environment `env` (default: this one's); `before` (if any) runs
+    ahead of every single run.  Returns
     (reference seconds, tool seconds, tool peak KiB) lists, one entry a
     pair.  A reference's own setup time is taken off its wall time."""
     refs, tools, peaks = [], [], []
     for _ in range(pairs):
         if before:
             before()
-        t, _, setup = run_once(reference)
+        t, _, setup = run_once(reference, env=env)
         refs.append(t - setup)
         if before:
             before()
-        t, peak, _ = run_once(tool)
+        t, peak, _ = run_once(tool, env=env)
         tools.append(t)
         peaks.append(peak)
     return refs, tools, peaks
