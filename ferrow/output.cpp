@@ -226,17 +226,26 @@ void sort_pairs(AttributePair *pairs, size_t n, Less less) {
   }
 }
 
+void put_attribute(WriterContext *ctx, const XML_Char *name, const XML_Char *value) {
+  put_char(ctx, ' ');
+  put_text(ctx, name);
+  escape_attribute(ctx, value);
+}
+
 void XMLCALL canon_start_tag(void *user, const XML_Char *name, const XML_Char **atts) {
   WriterContext *ctx = context_of(user);
   put_char(ctx, '<');
   put_text(ctx, name);
-  size_t n = 0;
-  AttributePair *pairs = collect_attributes(ctx, atts, &n);
-  sort_pairs(pairs, n, [](const AttributePair &a, const AttributePair &b) { return name_less(a.name, b.name); });
-  for (size_t i = 0; i < n; i++) {
-    put_char(ctx, ' ');
-    put_text(ctx, pairs[i].name);
-    escape_attribute(ctx, pairs[i].value);
+  // most documents write attributes in order already: then they go as given
+  size_t i = 0;
+  while (atts[i] && (!atts[i + 2] || name_less(atts[i], atts[i + 2]))) i += 2;
+  if (!atts[i]) {
+    for (i = 0; atts[i]; i += 2) put_attribute(ctx, atts[i], atts[i + 1]);
+  } else {
+    size_t n = 0;
+    AttributePair *pairs = collect_attributes(ctx, atts, &n);
+    sort_pairs(pairs, n, [](const AttributePair &a, const AttributePair &b) { return name_less(a.name, b.name); });
+    for (i = 0; i < n; i++) put_attribute(ctx, pairs[i].name, pairs[i].value);
   }
   put_char(ctx, '>');
 }
