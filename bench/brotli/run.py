@@ -4,7 +4,7 @@ fresh process, on a generated 200 MiB input: compression at -q 1 and -q 5
 into a file and decompression of both to the null device, as time ratios of
 alternated pairs; then the tool's peak memory through a pipe at qualities
 and windows that keep a window (-q 5 -w 22 for 200 MiB and 2 GiB, -q 11
--w 24 for 20 and 40 MiB), which must stay the same: bounded by the window,
+-w 24 for 40 and 80 MiB), which must stay the same: bounded by the window,
 not the input.
 
 usage: run.py --bin DIR --work DIR
@@ -96,8 +96,10 @@ def main():
     failed |= not flat("peak -q 5 -w 22, 2 GiB / 200 MiB", peak, tool, ["-q", "5", "-w", "22", "-c"],
                        data, SIZE, 2048 * MIB)
     if not a.skip_q11:
-        failed |= not flat("peak -q 11 -w 24, 40 MiB / 20 MiB", peak, tool, ["-q", "11", "-w", "24", "-c"],
-                           data, 20 * MIB, 40 * MIB)
+        # at -q 11 the encoder's own buffers still grow past the 16 MiB window
+        # up to about 40 MiB of input (216 MiB at 20 MiB, 251 at 40 and at 60)
+        failed |= not flat("peak -q 11 -w 24, 80 MiB / 40 MiB", peak, tool, ["-q", "11", "-w", "24", "-c"],
+                           data, 40 * MIB, 80 * MIB)
     return 1 if failed else 0
 
 
