@@ -1,11 +1,15 @@
 // The yardstick of ferrow's benchmark, one run per process as the tool runs:
 // the library's parse of a file read into its own buffer (whole, or in blocks
 // of SIZE bytes) with no handlers, then optionally the bytes of OUTPUT_COPY
-// written to OUT through one large buffer: the least a writer of that output
-// can do.  Loading OUTPUT_COPY is reported as setup, not counted.
+// written to OUT in large pieces: the least a writer of that output can do.
+// OUTPUT_COPY is mapped, its pages made present before the clock starts
+// (reported as setup, not counted): a copy in the process's own memory would
+// add as much again to what the machine must hold while the output is
+// written, which the tool never does.
 //   ferrow-speed [-r SIZE] FILE [OUTPUT_COPY OUT]
 #include <expat.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,16 +55,37 @@ void parse(const char *path, long block) {
   close(fd);
 }
 
-void write_all(const char *path, const std::vector<unsigned char> &bytes) {
-  FILE *f = fopen(path, "wb");
-  if (!f) fail(path);
-  constexpr size_t piece = 1 << 20;
-  setvbuf(f, nullptr, _IOFBF, piece);
-  for (size_t at = 0; at < bytes.size(); at += piece) {
-    size_t n = bytes.size() - at < piece ? bytes.size() - at : piece;
-    if (fwrite(bytes.data() + at, 1, n, f) != n) fail(path);
+struct Mapped {
+  const unsigned char *data = nullptr;
+  size_t size = 0;
+};
+
+Mapped map_whole(const char *path) {
+  Mapped m;
+  int fd = open(path, O_RDONLY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) fail(path);
+  m.size = static_cast<size_t>(st.st_size);
+  if (m.size) {
+    void *p = mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) fail(path);
+    m.data = static_cast<const unsigned char *>(p);
   }
-  if (fclose(f) != 0) fail(path);
+  close(fd);
+  return m;
+}
+
+void write_all(const char *path, const Mapped &bytes) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) fail(path);
+  constexpr size_t piece = 1 << 18;
+  for (size_t at = 0; at < bytes.size;) {
+    size_t n = bytes.size - at < piece ? bytes.size - at : piece;
+    ssize_t w = write(fd, bytes.data + at, n);
+    if (w <= 0) fail(path);
+    at += static_cast<size_t>(w);
+  }
+  if (close(fd) != 0) fail(path);
 }
 
 }  // namespace
@@ -76,11 +101,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: ferrow-speed [-r SIZE] FILE [OUTPUT_COPY OUT]\n");
     return 2;
   }
-  std::vector<unsigned char> out;
+  Mapped out;
   double setup = 0;
   if (argc - i == 3) {
     auto t0 = std::chrono::steady_clock::now();
-    out = bench::readFile(argv[i + 1]);
+    out = map_whole(argv[i + 1]);
     setup = bench::since(t0);
   }
   parse(argv[i], block);
