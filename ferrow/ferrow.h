@@ -8,6 +8,8 @@
 #include "codepage.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 // Input flags.
@@ -99,6 +101,9 @@ struct AttributePair {
   const XML_Char *value;
 };
 
+// The output block: large, so that the kernel sees few big writes.
+constexpr size_t kOutputBlock = 1 << 18;
+
 // One per input; the parser's user data.
 struct WriterContext {
   FILE *out = nullptr;               // the output stream, or none
@@ -106,9 +111,15 @@ struct WriterContext {
   NotationRecord *notations = nullptr;  // -N, newest first
   int read_size = kDefaultReadSize;  // block size of the entity loaders
   std::vector<AttributePair> sorted;  // scratch for sorting attributes
-  char pending[16384];               // output not yet handed to the stream
+  std::unique_ptr<char[]> block;     // output not yet handed to the stream
   size_t used = 0;
-  int write_error = 0;  // errno of the first failed write, 0 while none failed
+  int write_error = 0;               // errno of the first failed write
+  // Meta output: the uri field of the parser whose base it was made from,
+  // escaped once.  An entity's parser clears it when it is done, so that a
+  // later parser at the same address never reuses it.
+  const void *uri_parser = nullptr;
+  const XML_Char *uri_base = nullptr;
+  std::string uri_field;
 
   WriterContext() = default;
   WriterContext(const WriterContext &) = delete;

@@ -108,7 +108,8 @@ int open_output(Output *o, Guard *g, const Settings *s, const char *word) {
   o->regular = st.kind == plat::FileKind::regular;
   // a run stopped half-way leaves no partial output behind
   if (o->regular) plat::removeOnTermination(o->path);
-  setvbuf(o->stream, nullptr, _IOFBF, 16384);
+  // the writers hand over whole blocks of their own: one write each
+  setvbuf(o->stream, nullptr, _IONBF, 0);
   return 0;
 }
 
