@@ -1,3 +1,3 @@
-#include "lint.h"
+#include "driver.h"
 
 int main(int argc, char **argv) { return lintMain(argc, argv); }

@@ -8,7 +8,8 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/xmlversion.h>
 
-#include "lint.h"
+#include "loader.h"
+#include "options.h"
 #include "values.h"
 
 namespace {

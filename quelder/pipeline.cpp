@@ -14,9 +14,12 @@
 #include <libxml/xpathInternals.h>
 
 #include "fs.h"
-#include "lint.h"
+#include "gzio.h"
+#include "loader.h"
+#include "pipeline.h"
 #include "shell.h"
 #include "stream.h"
+#include "timing.h"
 #include "wholefile.h"
 
 namespace {

@@ -16,7 +16,11 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 
-#include "lint.h"
+#include "driver.h"
+#include "loader.h"
+#include "memory.h"
+#include "options.h"
+#include "pipeline.h"
 
 namespace {
 
