@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console.h"
-#include "stream.h"
+#include "files.h"
 
 namespace brotli_tool {
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "cmdline.h"
-#include "stream.h"
+#include "codec.h"
+#include "files.h"
 
 using namespace brotli_tool;
 
