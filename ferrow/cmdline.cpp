@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cmdline.h"
 #include "ferrow.h"
 
 namespace {

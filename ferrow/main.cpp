@@ -6,8 +6,13 @@
 #include <set>
 #include <utility>
 
+#include "cmdline.h"
+#include "encoding.h"
 #include "ferrow.h"
 #include "fs.h"
+#include "input.h"
+#include "output.h"
+#include "report.h"
 
 namespace {
 

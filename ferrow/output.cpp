@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ferrow.h"
+#include "output.h"
 #include "position.h"
 #include "values.h"
 
