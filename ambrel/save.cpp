@@ -9,6 +9,7 @@
 
 #include "ambrel.h"
 #include "fs.h"
+#include "save.h"
 
 namespace ambrel {
 
