@@ -6,6 +6,9 @@
 #include "console.h"
 #include "env.h"
 #include "libxml.h"
+#include "operations.h"
+#include "options.h"
+#include "shell.h"
 #include "values.h"
 
 using namespace ambrel;

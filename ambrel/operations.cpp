@@ -10,6 +10,8 @@
 #include "ambrel.h"
 #include "fs.h"
 #include "libxml.h"
+#include "operations.h"
+#include "save.h"
 #include "values.h"
 
 namespace ambrel {

@@ -5,6 +5,8 @@
 
 #include "ambrel.h"
 #include "libxml.h"
+#include "operations.h"
+#include "options.h"
 
 namespace ambrel {
 

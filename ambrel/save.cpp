@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ambrel.h"
+#include "filesave.h"
 #include "save.h"
 
 namespace ambrel {

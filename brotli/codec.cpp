@@ -5,8 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "codec.h"
 #include "console.h"
-#include "stream.h"
+#include "files.h"
 
 namespace brotli_tool {
 

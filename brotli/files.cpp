@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "console.h"
+#include "files.h"
 #include "signals.h"
-#include "stream.h"
 
 namespace brotli_tool {
 

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "cmdline.h"
+#include "codec.h"
 #include "console.h"
-#include "stream.h"
+#include "files.h"
 
 using namespace brotli_tool;
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "ambrel/ambrel.h"
+#include "ambrel/options.h"
 #include "brotli/cmdline.h"
-#include "ferrow/ferrow.h"
+#include "ferrow/cmdline.h"
 #include "lua/options.h"
 #include "pemric/options.h"
-#include "quelder/lint.h"
+#include "quelder/options.h"
 #include "zstd/programs/cmdline.h"
 
 namespace {

@@ -7,7 +7,10 @@
 #include "console.h"
 #include "ferrow.h"
 #include "fs.h"
+#include "input.h"
+#include "output.h"
 #include "position.h"
+#include "report.h"
 
 namespace {
 

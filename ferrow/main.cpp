@@ -6,9 +6,14 @@
 #include <set>
 #include <utility>
 
+#include "cmdline.h"
 #include "console.h"
+#include "encoding.h"
 #include "ferrow.h"
 #include "fs.h"
+#include "input.h"
+#include "output.h"
+#include "report.h"
 #include "signals.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "ferrow.h"
+#include "output.h"
+#include "report.h"
 #include "position.h"
 #include "values.h"
 

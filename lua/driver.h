@@ -1,4 +1,5 @@
-// Pieces of the interpreter shared by the driver and the interactive loop.
+// Pieces of the interpreter (driver.cpp) that the main program (lua.cpp) and
+// the interactive loop share.
 #pragma once
 #include <lua.hpp>
 
@@ -25,6 +26,3 @@ int report_status(lua_settings *s, lua_State *L, int status);
 // Calls the function below `narg` arguments with the traceback handler and
 // the interrupt signal armed.  Returns the status.
 int run_protected(lua_State *L, int narg, int nres);
-
-// The read-evaluate-print loop on standard input.
-void interactive_loop(lua_settings *s, lua_State *L);

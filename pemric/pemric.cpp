@@ -13,7 +13,7 @@
 #include "console.h"
 #include "fs.h"
 #include "listing.h"
-#include "save.h"
+#include "filesave.h"
 #include "lua_bridge.h"
 #include "options.h"
 

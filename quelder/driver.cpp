@@ -1,6 +1,5 @@
 // The run of quelder: defaults, start-up (allocator, catalogs, schemas,
 // pattern), the file loop over tree, stream and SAX modes, and the end step.
-#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -11,42 +10,20 @@
 #include <libxml/xmlversion.h>
 
 #include "console.h"
-#include "lint.h"
+#include "driver.h"
+#include "loader.h"
+#include "memory.h"
+#include "options.h"
+#include "pipeline.h"
 #include "sax.h"
 #include "stream.h"
+#include "timing.h"
 
 void initLintState(LintState *s) {
   s->errorStream = stderr;
   s->repeatCount = 1;
   s->htmlOptions = HTML_PARSE_COMPACT | HTML_PARSE_BIG_LINES;
   s->parseOptions = XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
-}
-
-namespace {
-
-LintTime wallClock() {
-  using namespace std::chrono;
-  long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return LintTime{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
-}
-
-}  // namespace
-
-void timerStart(LintState *s) { s->timerBegin = wallClock(); }
-
-void timerReport(LintState *s, const char *format, ...) {
-  s->timerEnd = wallClock();
-  long ms = (s->timerEnd.seconds - s->timerBegin.seconds) * 1000 +
-            (s->timerEnd.microseconds - s->timerBegin.microseconds) / 1000;
-  va_list ap;
-  va_start(ap, format);
-  vfprintf(s->errorStream, format, ap);
-  va_end(ap);
-  fprintf(s->errorStream, " took %ld ms\n", ms);
-}
-
-bool stepTiming(const LintState *s) {
-  return (s->appOptions & LINT_TIMING) && s->repeatCount == 1;
 }
 
 namespace {

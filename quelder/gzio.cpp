@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fs.h"
-#include "lint.h"
+#include "gzio.h"
 
 gzFile openGzInput(const char *fileName) {
   if (strcmp(fileName, "-") != 0) return gzopen64(fileName, "rb");

@@ -5,7 +5,7 @@
 
 #include <libxml/xmlstring.h>
 
-#include "lint.h"
+#include "loader.h"
 #include "values.h"
 
 namespace {

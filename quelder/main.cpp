@@ -1,5 +1,5 @@
 #include "console.h"
-#include "lint.h"
+#include "driver.h"
 
 int main(int argc, char **argv) {
   plat::guardStandardStreams();

@@ -14,10 +14,13 @@
 #include <libxml/xpathInternals.h>
 
 #include "fs.h"
-#include "save.h"
-#include "lint.h"
+#include "filesave.h"
+#include "gzio.h"
+#include "loader.h"
+#include "pipeline.h"
 #include "shell.h"
 #include "stream.h"
+#include "timing.h"
 #include "wholefile.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
 
-#include "lint.h"
+#include "pipeline.h"
 
 namespace {
 

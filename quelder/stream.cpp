@@ -9,7 +9,10 @@
 #include <libxml/pattern.h>
 #include <libxml/xmlerror.h>
 
-#include "lint.h"
+#include "gzio.h"
+#include "loader.h"
+#include "memory.h"
+#include "timing.h"
 
 namespace {
 

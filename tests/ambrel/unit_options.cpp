@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ambrel.h"
+#include "options.h"
+#include "shell.h"
 
 namespace {
 

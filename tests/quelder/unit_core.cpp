@@ -16,8 +16,12 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 
+#include "driver.h"
 #include "fs.h"
-#include "lint.h"
+#include "loader.h"
+#include "memory.h"
+#include "options.h"
+#include "pipeline.h"
 
 namespace {
 

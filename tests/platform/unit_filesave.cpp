@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fs.h"
-#include "save.h"
+#include "filesave.h"
 
 namespace {
 

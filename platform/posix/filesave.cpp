@@ -1,4 +1,4 @@
-#include "save.h"
+#include "filesave.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
