@@ -48,6 +48,11 @@ bool sameFile(const FileStat &a, const FileStat &b);
 int setMode(const char *path, uint32_t mode);
 // Sets access and modification times.  Returns 0, or -1 with errno set.
 int setTimes(const char *path, const FileTime &atime, const FileTime &mtime);
+// The same for a file open as `fd` (named `path`): through the descriptor
+// where the platform can, which asks no path lookup and cannot reach a file
+// put in place of the name meanwhile; else by the path.
+int setModeOpen(int fd, const char *path, uint32_t mode);
+int setTimesOpen(int fd, const char *path, const FileTime &atime, const FileTime &mtime);
 // Sets the owner and group to those of the record, where the platform has
 // owners.  Returns 0, or -1 with errno set.
 int copyOwner(const char *path, const FileStat &from);

@@ -73,11 +73,12 @@ def main():
     ap.add_argument("--size19", type=int, default=64 << 20,
                     help="corpus size for level 19 (its speed makes 512 MiB take minutes per run)")
     ap.add_argument("--files", type=int, default=10000)
+    ap.add_argument("--pairs", type=int, default=7, help="alternated pairs per figure (at least 5)")
     ap.add_argument("--parts", default="3,19,r",
                     help="which parts to run: 3, 19, r, d (level 3 test and decompression only)")
     a = ap.parse_args()
-    zstd = os.path.join(a.bin, "zstd")
-    speed = os.path.join(a.bin, "zstd-speed")
+    zstd = os.path.join(os.path.abspath(a.bin), "zstd")
+    speed = os.path.join(os.path.abspath(a.bin), "zstd-speed")
     work = os.path.abspath(a.work)
     os.makedirs(work, exist_ok=True)
     corpus = B.make_file(os.path.join(work, "corpus-%d.bin" % a.size), a.size, seed=1)
@@ -122,14 +123,38 @@ def main():
                          "ok" if peak * 1024 <= window + (8 << 20) else "ABOVE"))
 
     if "r" in parts:
-        many_small_files(zstd, work, a.files)
+        many_small_files(zstd, work, a.files, a.pairs)
     for p in (out, back):
         if os.path.exists(p):
             os.remove(p)
 
 
-def many_small_files(zstd, work, count):
-    """-r over `count` files of 1 KiB, against cp -p -r of the same tree."""
+def alternated(first, second, pairs):
+    """Runs first() and second() alternately `pairs` times; returns the ratios
+    second/first of each pair's wall times, so load that comes and goes
+    weighs on both sides of a pair alike."""
+    ratios = []
+    for _ in range(pairs):
+        a = first()
+        b = second()
+        ratios.append(b / a)
+    return ratios
+
+
+def figure_line(label, ratios, bound, higher_is_better):
+    """One figure: median, min and max of the pair ratios, the bound, met or missed."""
+    r = sorted(ratios)
+    median = r[len(r) // 2] if len(r) % 2 else (r[len(r) // 2 - 1] + r[len(r) // 2]) / 2
+    met = median >= bound if higher_is_better else median <= bound
+    print("%-44s median %.3f  min %.3f  max %.3f  (%d pairs)  bound %s %.2f: %s"
+          % (label, median, r[0], r[-1], len(r), ">=" if higher_is_better else "<=", bound,
+             "met" if met else "MISSED"), flush=True)
+    return met
+
+
+def many_small_files(zstd, work, count, pairs):
+    """-r over `count` files of 1 KiB, against cp -p -r of the same tree: both
+    read every file, write a new one beside it and carry mode and times over."""
     tree = os.path.join(work, "tree")
     marker = os.path.join(work, "tree-%d.done" % count)
     if not os.path.exists(marker):
@@ -143,24 +168,27 @@ def many_small_files(zstd, work, count):
         open(marker, "w").close()
     work_tree = os.path.join(work, "tree-run")
     copy = os.path.join(work, "tree-copy")
+    # Each side starts from the same state: a fresh copy of the tree in the
+    # page cache, and no output of the previous run (removing it is not work
+    # of the timed command).  Both are given names relative to the folder
+    # they run in, as such a command usually is.
+    shutil.rmtree(work_tree, ignore_errors=True)
+    shutil.copytree(tree, work_tree)
 
-    def fresh():
-        shutil.rmtree(work_tree, ignore_errors=True)
-        shutil.copytree(tree, work_tree)
-
-    best = 1e300
-    for _ in range(3):
-        fresh()
-        t, _ = B.run_tool([zstd, "-q", "-r", work_tree], repeat=1)
-        best = min(best, t)
-    shutil.rmtree(copy, ignore_errors=True)
-    tcp = 1e300
-    for _ in range(3):
+    def run_cp():
         shutil.rmtree(copy, ignore_errors=True)
-        t, _ = B.run_tool(["cp", "-p", "-r", tree, copy], repeat=1)
-        tcp = min(tcp, t)
-    print("-r on %d files of 1 KiB: %.1f us per file (cp -p -r: %.1f us per file, ratio %.2f)"
-          % (count, best / count * 1e6, tcp / count * 1e6, best / tcp))
+        return B.run_tool(["cp", "-p", "-r", "tree", "tree-copy"], repeat=1, cwd=work)[0]
+
+    def run_zstd():
+        for root, _, files in os.walk(work_tree):
+            for f in files:
+                if f.endswith(".zst"):
+                    os.remove(os.path.join(root, f))
+        return B.run_tool([zstd, "-q", "-r", "tree-run"], repeat=1, cwd=work)[0]
+
+    run_cp(), run_zstd()  # warm the caches and the directories
+    ratios = alternated(run_cp, run_zstd, pairs)
+    figure_line("-r on %d files of 1 KiB, time vs cp -p -r" % count, ratios, 1.3, False)
     shutil.rmtree(work_tree, ignore_errors=True)
     shutil.rmtree(copy, ignore_errors=True)
 

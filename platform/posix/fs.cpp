@@ -69,13 +69,25 @@ bool sameFile(const FileStat &a, const FileStat &b) {
 
 int setMode(const char *path, uint32_t mode) { return chmod(path, static_cast<mode_t>(mode)); }
 
-int setTimes(const char *path, const FileTime &atime, const FileTime &mtime) {
-  struct timespec ts[2];
+static void toTimespecs(const FileTime &atime, const FileTime &mtime, struct timespec ts[2]) {
   ts[0].tv_sec = static_cast<time_t>(atime.sec);
   ts[0].tv_nsec = static_cast<long>(atime.nsec);
   ts[1].tv_sec = static_cast<time_t>(mtime.sec);
   ts[1].tv_nsec = static_cast<long>(mtime.nsec);
+}
+
+int setTimes(const char *path, const FileTime &atime, const FileTime &mtime) {
+  struct timespec ts[2];
+  toTimespecs(atime, mtime, ts);
   return utimensat(AT_FDCWD, path, ts, 0);
+}
+
+int setModeOpen(int fd, const char *, uint32_t mode) { return fchmod(fd, static_cast<mode_t>(mode)); }
+
+int setTimesOpen(int fd, const char *, const FileTime &atime, const FileTime &mtime) {
+  struct timespec ts[2];
+  toTimespecs(atime, mtime, ts);
+  return futimens(fd, ts);
 }
 
 int copyOwner(const char *path, const FileStat &from) {

@@ -268,13 +268,20 @@ void AsyncWriter_finishSparse(AsyncWriter *writer) {
   writer->pendingSkip = 0;
 }
 
-int AsyncWriter_detachAndClose(AsyncWriter *writer) {
+int AsyncWriter_detach(AsyncWriter *writer) {
   AsyncWriter_finishSparse(writer);
   IoJobPool_join(&writer->base);
   FILE *f = writer->base.file;
   writer->base.file = nullptr;
+  return f ? FIO_flushStream(f) : 0;
+}
+
+int AsyncWriter_detachAndClose(AsyncWriter *writer) {
+  FILE *f = writer->base.file;
+  int err = AsyncWriter_detach(writer);
   if (!f) return 0;
-  return FIO_closeStream(f);
+  int closeErr = FIO_closeStream(f);
+  return err ? err : closeErr;
 }
 
 void AsyncWriter_destroy(AsyncWriter *writer) {

@@ -77,6 +77,9 @@ void AsyncWriter_submitAndRetake(AsyncWriter *writer, IoJob **job);
 void AsyncWriter_returnJob(AsyncWriter *writer, IoJob *job);
 // Waits for queued writes and materialises a pending sparse skip.
 void AsyncWriter_finishSparse(AsyncWriter *writer);
+// Finishes the queued writes, flushes and detaches the stream, which stays
+// open.  Returns 0 or the errno of a failed flush.
+int AsyncWriter_detach(AsyncWriter *writer);
 // Finishes, detaches and closes the stream.  Returns 0 or the errno of a
 // failed close.
 int AsyncWriter_detachAndClose(AsyncWriter *writer);

@@ -22,6 +22,7 @@ struct SyncStream {
   size_t inCapacity;
   unsigned char *inStart;
   size_t inLoaded;
+  uint64_t sizeLeft;  // of a source of known size, else SIZE_UNKNOWN
   unsigned char *outBuffer;
   size_t outCapacity;
 };
@@ -201,8 +202,13 @@ static size_t FIO_refillInput(SyncStream *s) {
   if (s->inLoaded >= std::min(s->inCapacity, ZSTD_CStreamInSize())) return 0;
   if (s->inLoaded && s->inStart != s->inBuffer) memmove(s->inBuffer, s->inStart, s->inLoaded);
   s->inStart = s->inBuffer;
-  size_t got = fread(s->inBuffer + s->inLoaded, 1, s->inCapacity - s->inLoaded, s->source);
-  if (got < s->inCapacity - s->inLoaded && ferror(s->source)) FIO_raiseFatal(37, "Read error");
+  // A source of known size is read up to its end and no further: the read
+  // that would only report the end is left out (the loop ends at that size).
+  size_t room = s->inCapacity - s->inLoaded;
+  if (s->sizeLeft < room) room = static_cast<size_t>(s->sizeLeft);
+  size_t got = room ? fread(s->inBuffer + s->inLoaded, 1, room, s->source) : 0;
+  if (s->sizeLeft != SIZE_UNKNOWN) s->sizeLeft -= got;
+  if (got < room && ferror(s->source)) FIO_raiseFatal(37, "Read error");
   s->inLoaded += got;
   return got;
 }
@@ -412,7 +418,8 @@ static int FIO_compressFilename_format(FIO_RunContext *runCtx, FIO_Preferences *
                                        const char *dstFileName, const char *srcFileName, uint64_t srcSize,
                                        int compressionLevel) {
   TIME_t timeStart = TIME_now();
-  clock_t cpuStart = clock();
+  // The process's processor time is a system call: asked only when shown.
+  clock_t cpuStart = fioDisplay.verbosity >= 4 ? clock() : 0;
   DISPLAYLEVEL(5, "%s: %llu bytes \n", srcFileName, static_cast<unsigned long long>(srcSize));
   switch (prefs->format) {
     case formatGzip:
@@ -491,13 +498,13 @@ static int FIO_compressDst_process(void *p) {
                                      c->compressionLevel);
 }
 
-static int FIO_compressDst_close(void *p) {
+static int FIO_compressDst_finish(void *p) {
   auto *c = static_cast<CompressDstCtx *>(p);
   SyncStream *s = &c->ress->stream;
   DISPLAYLEVEL(6, "FIO_compressFilename_dstFile: closing dst: %s \n", c->dstFileName);
   if (!c->prefs->testOnly) FIO_finishSparse(c->prefs, s->destination, s->pendingSkip);
   s->pendingSkip = 0;
-  int err = FIO_closeStream(s->destination);
+  int err = FIO_flushStream(s->destination);
   s->destination = nullptr;
   return err;
 }
@@ -510,7 +517,7 @@ static int FIO_compressFilename_dstFile(FIO_RunContext *runCtx, FIO_Preferences 
     return FIO_compressFilename_format(runCtx, prefs, ress, dstFileName, srcFileName, srcSize, compressionLevel);
   DISPLAYLEVEL(6, "FIO_compressFilename_dstFile: opening dst: %s \n", dstFileName);
   CompressDstCtx ctx{runCtx, prefs, ress, dstFileName, srcFileName, srcSize, compressionLevel};
-  FIO_DestinationSteps steps{&ctx, FIO_compressDst_attach, FIO_compressDst_process, FIO_compressDst_close};
+  FIO_DestinationSteps steps{&ctx, FIO_compressDst_attach, FIO_compressDst_process, FIO_compressDst_finish};
   return FIO_destinationProcedure(runCtx, prefs, srcFileName, srcStat, dstFileName, &steps);
 }
 
@@ -518,9 +525,11 @@ static int FIO_compressFilename_srcFile(FIO_RunContext *runCtx, FIO_Preferences 
                                         const char *dstFileName, const char *srcFileName, int compressionLevel) {
   DISPLAYLEVEL(6, "FIO_compressFilename_srcFile: %s \n", srcFileName);
   bool isStdin = FIO_isStdin(srcFileName);
+  stat_t st;
+  bool haveStat = false;
   if (!isStdin) {
-    stat_t st;
     if (UTIL_stat(-1, srcFileName, &st)) {
+      haveStat = true;
       if (UTIL_isDirectoryStat(&st)) {
         DISPLAYLEVEL(1, "zstd: %s is a directory -- ignored \n", srcFileName);
         return 1;
@@ -536,12 +545,16 @@ static int FIO_compressFilename_srcFile(FIO_RunContext *runCtx, FIO_Preferences 
     return 0;
   }
   stat_t srcStat;
-  FILE *src = FIO_openSource(prefs, srcFileName, &srcStat);
+  FILE *src = FIO_openSource(prefs, srcFileName, &srcStat, haveStat ? &st : nullptr);
   if (!src) return 1;
   SyncStream *s = &ress->stream;
   s->source = src;
   s->inStart = s->inBuffer;
   s->inLoaded = 0;
+  s->sizeLeft = UTIL_statSize(&srcStat);
+  // Reads are as large as the input buffer: the stream's own buffer would
+  // only add a copy, and a status query to size it.
+  if (!isStdin) setvbuf(src, nullptr, _IONBF, 0);
   int result = FIO_compressFilename_dstFile(runCtx, prefs, ress, dstFileName, srcFileName, &srcStat, compressionLevel);
   s->source = nullptr;
   s->inStart = s->inBuffer;

@@ -245,8 +245,8 @@ static int FIO_decompressDst_process(void *p) {
   return FIO_decodeFrames(c->runCtx, c->prefs, c->ress, c->dstFileName, c->srcFileName);
 }
 
-static int FIO_decompressDst_close(void *p) {
-  return AsyncWriter_detachAndClose(static_cast<DecompressDstCtx *>(p)->ress->writer);
+static int FIO_decompressDst_finish(void *p) {
+  return AsyncWriter_detach(static_cast<DecompressDstCtx *>(p)->ress->writer);
 }
 
 static int FIO_decompressFilename_dstFile(FIO_RunContext *runCtx, FIO_Preferences *prefs,
@@ -255,7 +255,7 @@ static int FIO_decompressFilename_dstFile(FIO_RunContext *runCtx, FIO_Preference
   if (AsyncWriter_currentFile(ress->writer) || prefs->testOnly)
     return FIO_decodeFrames(runCtx, prefs, ress, dstFileName, srcFileName);
   DecompressDstCtx ctx{runCtx, prefs, ress, dstFileName, srcFileName};
-  FIO_DestinationSteps steps{&ctx, FIO_decompressDst_attach, FIO_decompressDst_process, FIO_decompressDst_close};
+  FIO_DestinationSteps steps{&ctx, FIO_decompressDst_attach, FIO_decompressDst_process, FIO_decompressDst_finish};
   return FIO_destinationProcedure(runCtx, prefs, srcFileName, srcStat, dstFileName, &steps);
 }
 
