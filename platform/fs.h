@@ -111,6 +111,10 @@ int64_t readFd(int fd, void *buf, size_t n);
 // Sets the size of an open regular file.  Returns 0, or -1 with errno set.
 int truncateFd(int fd, uint64_t size);
 
+// True when the descriptor writes to the null device, which discards
+// everything: a writer thread only adds hand-overs there.
+bool isNullDevice(int fd);
+
 // True when writes to the descriptor always go to the end of the file
 // (opened for appending), so seeking forward cannot leave a hole.
 bool isAppendMode(int fd);

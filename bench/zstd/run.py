@@ -97,11 +97,8 @@ def main():
         for label, flag, workers in (("default workers", [], default_workers()), ("-T0", ["-T0"], physical_cores())):
             if decode_only:
                 break
-            lib = B.library_speed([speed, src, str(level), str(workers), "0.5" if level == 19 else "1"])
-            tag = "%d_T%d" % (level, workers)
-            t, peak = timed([zstd, "-q", "-%d" % level] + flag + [src, "-o", out], out,
-                            repeat=1 if level == 19 else 3)
-            B.ratio_line("compress -%d %s" % (level, label), lib["c" + tag][0], t, size, peak, 0.95)
+            compress_pairs(zstd, speed, src, level, label, flag, workers, out,
+                           a.pairs if level == 3 else 5)
         if level == 3:
             w = default_workers()
             lib = B.library_speed([speed, src, "3", str(w), "1"])
@@ -127,6 +124,48 @@ def main():
     for p in (out, back):
         if os.path.exists(p):
             os.remove(p)
+
+
+def to_destination(command, kind, output):
+    """Wall time of one run whose output goes to a kind of destination: a
+    regular file (`output`, removed first: freeing the old pages is not the
+    command's work), the null device, or a pipe read by cat.  command(name)
+    gives the argv writing to that name, or to standard output for None."""
+    if kind == "file":
+        if os.path.exists(output):
+            os.remove(output)
+        return B.run_tool(command(output), repeat=1)[0]
+    if kind == "null":
+        with open(os.devnull, "wb") as null:
+            return B.run_tool(command(None), stdout=null, repeat=1)[0]
+    return B.run_tool(["sh", "-c", '"$0" "$@" | cat >/dev/null'] + command(None), repeat=1)[0]
+
+
+def tool_to(argv):
+    return lambda name: argv + (["-o", name] if name else ["-c"])
+
+
+def compress_pairs(zstd, speed, src, level, label, flag, workers, out, pairs):
+    """The tool against the library's streaming compression with the same
+    workers, each a fresh process writing the frame to the same kind of
+    destination, in alternated pairs; ratio = library time / tool time."""
+    tool = tool_to([zstd, "-q", "-f", "-%d" % level] + flag + [src])
+
+    def lib(kind):
+        # The program's own figure: the time from creating the context to
+        # closing the output, without loading the source into memory.
+        if kind == "file" and os.path.exists(out):
+            os.remove(out)
+        dest = {"file": out, "null": os.devnull}[kind]
+        err = subprocess.run([speed, src, str(level), str(workers), "fresh", dest],
+                             check=True, capture_output=True, text=True).stderr
+        return float(err.split()[1])
+
+    for kind in ("file", "null"):
+        to_destination(tool, kind, out)  # warm
+        ratios = alternated(lambda: to_destination(tool, kind, out), lambda: lib(kind), pairs)
+        figure_line("compress -%d %s to %s" % (level, label, "a file" if kind == "file" else "/dev/null"),
+                    ratios, 0.95, True)
 
 
 def alternated(first, second, pairs):

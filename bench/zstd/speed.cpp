@@ -1,14 +1,70 @@
 // libzstd's in-memory speed on a file, with the parameters the zstd tool
 // uses: content size and checksum in the header, the given level and
-// workers.  Usage: zstd-speed FILE LEVEL WORKERS [SECONDS]
-// Prints "c<level>_T<workers>", "d<level>_T<workers>" and "t<level>_T<workers>" lines.
+// workers.
+//   zstd-speed FILE LEVEL WORKERS [SECONDS]
+// prints "c<level>_T<workers>" (one call), "s<level>_T<workers>" (streaming),
+// "d<level>_T<workers>" and "t<level>_T<workers>" lines: best times of warm
+// runs in one process.
+//   zstd-speed FILE LEVEL WORKERS fresh OUTPUT
+// times one streaming compression with a new context, as a fresh process of
+// the tool does it, writing the frame to OUTPUT through a plain buffered
+// stream ("-" for standard output); prints "f<level>_T<workers>".
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "speed.h"
+
+// One frame by streaming: the whole source presented at once, its size
+// pledged, into an output piece of the streaming size that is reused; each
+// piece goes to `out` when given.
+static void streamOnce(ZSTD_CCtx *cctx, const std::vector<unsigned char> &src, int level, int workers,
+                       std::vector<unsigned char> &piece, FILE *out) {
+  ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, workers);
+  ZSTD_CCtx_setPledgedSrcSize(cctx, src.size());
+  ZSTD_inBuffer in = {src.data(), src.size(), 0};
+  size_t left = 1;
+  while (left != 0) {
+    ZSTD_outBuffer o = {piece.data(), piece.size(), 0};
+    left = ZSTD_compressStream2(cctx, &o, &in, ZSTD_e_end);
+    if (ZSTD_isError(left)) {
+      fprintf(stderr, "%s\n", ZSTD_getErrorName(left));
+      exit(1);
+    }
+    if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
+      perror("write");
+      exit(1);
+    }
+  }
+}
+
+static int freshRun(const std::vector<unsigned char> &src, int level, int workers, const char *output) {
+  static char buffer[1 << 20];
+  auto t0 = std::chrono::steady_clock::now();
+  FILE *out = strcmp(output, "-") == 0 ? stdout : fopen(output, "wb");
+  if (!out || setvbuf(out, buffer, _IOFBF, sizeof buffer) != 0) {
+    perror(output);
+    return 1;
+  }
+  ZSTD_CCtx *cctx = ZSTD_createCCtx();
+  std::vector<unsigned char> piece(ZSTD_CStreamOutSize());
+  streamOnce(cctx, src, level, workers, piece, out);
+  ZSTD_freeCCtx(cctx);
+  if (out == stdout ? fflush(out) != 0 : fclose(out) != 0) {
+    perror(output);
+    return 1;
+  }
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  fprintf(stderr, "f%d_T%d %.6f %zu\n", level, workers, s, src.size());
+  return 0;
+}
 
 int main(int argc, char **argv) {
   if (argc < 4) {
@@ -18,6 +74,7 @@ int main(int argc, char **argv) {
   std::vector<unsigned char> src = bench::readFile(argv[1]);
   int level = atoi(argv[2]);
   int workers = atoi(argv[3]);
+  if (argc > 5 && strcmp(argv[4], "fresh") == 0) return freshRun(src, level, workers, argv[5]);
   double minSeconds = argc > 4 ? atof(argv[4]) : 1.0;
   std::vector<unsigned char> dst(ZSTD_compressBound(src.size()));
   ZSTD_CCtx *cctx = ZSTD_createCCtx();
@@ -35,9 +92,13 @@ int main(int argc, char **argv) {
         }
       },
       minSeconds);
-  ZSTD_freeCCtx(cctx);
   std::string tag = std::to_string(level) + "_T" + std::to_string(workers);
   bench::report(("c" + tag).c_str(), c, src.size());
+  // Streaming, as the tool compresses.
+  std::vector<unsigned char> piece(ZSTD_CStreamOutSize());
+  double st = bench::bestTime([&] { streamOnce(cctx, src, level, workers, piece, nullptr); }, minSeconds);
+  bench::report(("s" + tag).c_str(), st, src.size());
+  ZSTD_freeCCtx(cctx);
 
   // Decoding into a buffer the size of the output, as one call: the
   // library's best case, with checksum verification.

@@ -1,4 +1,5 @@
 #include "fs.h"
+#include "values.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -171,6 +172,12 @@ int64_t readFd(int fd, void *buf, size_t n) {
 }
 
 int truncateFd(int fd, uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)); }
+
+bool isNullDevice(int fd) {
+  struct stat s, null;
+  return fstat(fd, &s) == 0 && S_ISCHR(s.st_mode) && stat(nullDevice, &null) == 0 && S_ISCHR(null.st_mode) &&
+         s.st_rdev == null.st_rdev;
+}
 
 bool isAppendMode(int fd) {
   int flags = fcntl(fd, F_GETFL);

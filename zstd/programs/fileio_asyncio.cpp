@@ -249,6 +249,12 @@ AsyncWriter *AsyncWriter_create(FIO_Preferences *prefs, size_t jobCapacity) {
 void AsyncWriter_attachFile(AsyncWriter *writer, FILE *file) {
   IoJobPool_join(&writer->base);
   writer->base.file = file;
+  writer->discarding = file && writer->base.threaded && plat::isNullDevice(fileno(file));
+  if (writer->discarding) IoJobPool_setThreaded(&writer->base, 0);
+}
+
+void AsyncWriter_setThreaded(AsyncWriter *writer, int threaded) {
+  IoJobPool_setThreaded(&writer->base, threaded && !writer->discarding);
 }
 
 FILE *AsyncWriter_currentFile(const AsyncWriter *writer) { return writer->base.file; }
@@ -273,6 +279,7 @@ int AsyncWriter_detach(AsyncWriter *writer) {
   IoJobPool_join(&writer->base);
   FILE *f = writer->base.file;
   writer->base.file = nullptr;
+  writer->discarding = 0;
   return f ? FIO_flushStream(f) : 0;
 }
 

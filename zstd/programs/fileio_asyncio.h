@@ -23,6 +23,8 @@ struct IoJob {
 };
 
 inline constexpr int kMaxIoJobs = 10;
+// Below this size a file is read and written without the I/O threads.
+inline constexpr uint64_t kAsyncMinSize = 3 * (128 << 10);
 
 struct IoJobPool {
   WorkerPool *workers;
@@ -54,6 +56,7 @@ struct AsyncReader {
 struct AsyncWriter {
   IoJobPool base;
   uint32_t pendingSkip;
+  int discarding;  // the attached file is the null device
 };
 
 // Switches between the worker and inline operation, joining first.
@@ -69,7 +72,12 @@ void AsyncReader_consume(AsyncReader *reader, size_t n);
 void AsyncReader_destroy(AsyncReader *reader);
 
 AsyncWriter *AsyncWriter_create(FIO_Preferences *prefs, size_t jobCapacity);
+// Attaches a destination (nullptr detaches).  Into the null device the
+// writes stay on the calling thread: write-behind only pays where a write
+// takes time (files, pipes).
 void AsyncWriter_attachFile(AsyncWriter *writer, FILE *file);
+// Writes behind on the I/O thread when `threaded` and the destination gains.
+void AsyncWriter_setThreaded(AsyncWriter *writer, int threaded);
 FILE *AsyncWriter_currentFile(const AsyncWriter *writer);
 IoJob *AsyncWriter_takeJob(AsyncWriter *writer);
 // Queues *job (with `used` set) and replaces it with a fresh one.

@@ -25,6 +25,9 @@ struct SyncStream {
   uint64_t sizeLeft;  // of a source of known size, else SIZE_UNKNOWN
   unsigned char *outBuffer;
   size_t outCapacity;
+  // Reading ahead for the library's workers, when they are used: the
+  // source as it comes in, or nullptr when read here.
+  AsyncReader *reader;
 };
 
 struct CompressionResources {
@@ -33,6 +36,7 @@ struct CompressionResources {
   stat_t dictStat;
   ZSTD_CCtx *cctx;
   SyncStream stream;
+  AsyncReader *readAhead;  // with workers and asynchronous I/O, else nullptr
 };
 
 // Extensions of files that are compressed already.
@@ -49,6 +53,9 @@ constexpr const char *compressedExtensions[] = {
     nullptr};
 static_assert(sizeof(compressedExtensions) / sizeof(compressedExtensions[0]) == 114);
 
+// Pieces read ahead are large: each hand-over between the threads costs a
+// wake-up, which at 128 KiB would take a good share of the time.
+constexpr size_t kReadAheadPiece = 1 << 20;
 constexpr unsigned kAdaptWindowLog = 23;
 constexpr unsigned kWindowLogMin = 10;
 constexpr unsigned kWindowLogMax = 31;
@@ -121,6 +128,9 @@ static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const c
   if (!s.inBuffer || !s.outBuffer) FIO_raiseFatal(101, "Allocation error : not enough memory");
   s.inStart = s.inBuffer;
   ress.dictPath = dictFileName;
+  // With workers the library compresses faster than one thread copies the
+  // source in, so a reader thread brings it in meanwhile.
+  if (prefs->nbWorkers >= 1 && prefs->asyncEnabled) ress.readAhead = AsyncReader_create(prefs, kReadAheadPiece);
 
   if (prefs->adaptEnabled && !prefs->ldmFlag && !comprParams.windowLog) comprParams.windowLog = kAdaptWindowLog;
 
@@ -189,6 +199,8 @@ static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const c
 
 static void FIO_releaseCResources(CompressionResources *ress) {
   FIO_freeDictionary(&ress->dict);
+  AsyncReader_destroy(ress->readAhead);
+  ress->readAhead = nullptr;
   free(ress->stream.inBuffer);
   free(ress->stream.outBuffer);
   ress->stream = SyncStream{};
@@ -196,9 +208,16 @@ static void FIO_releaseCResources(CompressionResources *ress) {
   ress->cctx = nullptr;
 }
 
-// Reads into the free space of the input buffer.  Returns the bytes read.
+// Reads into the free space of the input buffer, or takes the next piece
+// read ahead.  Returns the bytes added.
 static size_t FIO_refillInput(SyncStream *s) {
   if (!s->source) return 0;
+  if (s->reader) {
+    size_t got = AsyncReader_fill(s->reader, s->reader->base.jobCapacity);
+    s->inStart = const_cast<unsigned char *>(s->reader->data);
+    s->inLoaded = s->reader->available;
+    return got;
+  }
   if (s->inLoaded >= std::min(s->inCapacity, ZSTD_CStreamInSize())) return 0;
   if (s->inLoaded && s->inStart != s->inBuffer) memmove(s->inBuffer, s->inStart, s->inLoaded);
   s->inStart = s->inBuffer;
@@ -387,9 +406,10 @@ static uint64_t FIO_encodeZstd(FIO_RunContext *runCtx, FIO_Preferences *prefs, C
       size_t toFlushNow = ZSTD_toFlushNow(ress->cctx);
       stillToFlush = ZSTD_compressStream2(ress->cctx, &outBuff, &inBuff, directive);
       FIO_checkLib("ZSTD_compressStream2(ress->cctx, &outBuff, &inBuff, directive)", stillToFlush);
+      if (s->reader) AsyncReader_consume(s->reader, inBuff.pos - oldPos);
       s->inStart += inBuff.pos - oldPos;
       s->inLoaded -= inBuff.pos - oldPos;
-      if (s->inLoaded == 0) s->inStart = s->inBuffer;
+      if (s->inLoaded == 0 && !s->reader) s->inStart = s->inBuffer;
       adapt.inputPresented++;
       if (oldPos == inBuff.pos) adapt.inputBlocked++;
       if (!toFlushNow) adapt.flushWaiting = true;
@@ -555,7 +575,15 @@ static int FIO_compressFilename_srcFile(FIO_RunContext *runCtx, FIO_Preferences 
   // Reads are as large as the input buffer: the stream's own buffer would
   // only add a copy, and a status query to size it.
   if (!isStdin) setvbuf(src, nullptr, _IONBF, 0);
+  // A small file is read here: handing it to a thread costs more than it
+  // saves.
+  if (ress->readAhead && (s->sizeLeft == SIZE_UNKNOWN || s->sizeLeft >= kAsyncMinSize)) {
+    s->reader = ress->readAhead;
+    AsyncReader_attachFile(s->reader, src);
+  }
   int result = FIO_compressFilename_dstFile(runCtx, prefs, ress, dstFileName, srcFileName, &srcStat, compressionLevel);
+  if (s->reader) AsyncReader_attachFile(s->reader, nullptr);
+  s->reader = nullptr;
   s->source = nullptr;
   s->inStart = s->inBuffer;
   s->inLoaded = 0;
