@@ -150,6 +150,17 @@ int gzReadCallback(void *context, char *buffer, int length);
 int gzWriteCallback(void *context, const char *buffer, int length);
 int gzCloseCallback(void *context);
 
+// A document's input for libxml2's I/O: a named file that is not gzip is
+// read as it stands, without zlib's copy; gzip files and standard input go
+// through zlib.  The callbacks own the context once given to libxml2.
+struct DocumentInput {
+  int (*read)(void *context, char *buffer, int length);
+  int (*close)(void *context);
+  void *context;
+};
+// False when the file cannot be opened.
+bool openDocumentInput(const char *fileName, DocumentInput *input);
+
 // ---- memory accounting and resource loading ----
 
 // Replaces libxml2's allocator by counting wrappers refusing to go past limit.

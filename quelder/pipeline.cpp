@@ -62,14 +62,13 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
 
 xmlDoc *readXmlDocument(LintState *s, const char *fileName) {
   if (s->appOptions & LINT_PUSH) return pushDocument(s, fileName, false);
-  gzFile h = openGzInput(fileName);
-  if (h == nullptr) {
+  DocumentInput in;
+  if (!openDocumentInput(fileName, &in)) {
     fprintf(s->errorStream, "Can't open %s\n", fileName);
     s->exitStatus = 4;
     return nullptr;
   }
-  return xmlCtxtReadIO(s->parserContext, gzReadCallback, gzCloseCallback, h, fileName, nullptr,
-                       s->parseOptions);
+  return xmlCtxtReadIO(s->parserContext, in.read, in.close, in.context, fileName, nullptr, s->parseOptions);
 }
 
 xmlDoc *readHtmlDocument(LintState *s, const char *fileName) {
