@@ -121,6 +121,8 @@ def main():
     print("%-40s tool %.3f s  library %.3f s  overhead %.1f us/file (bound 50)  peak %.1f MiB"
           % ("10000 small files, --noout", t, lib["small_parse"][0], per_file, peak / 1024), flush=True)
 
+    tree = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tree.py")
+    subprocess.run([sys.executable, tree, "--bin", a.bin, "--work", a.work], check=True)
     stream = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream.py")
     if os.path.exists(stream):
         subprocess.run([sys.executable, stream, "--bin", a.bin, "--work", a.work] + a.stream_args, check=True)

@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""zstd benchmark: the tool as a whole process against libzstd's in-memory
-speed with the same parameters, measured in the same run.
+"""zstd benchmark: the tool as a whole process against libzstd doing the same
+work in a fresh process (streaming compression and decompression with the
+same parameters, writing to the same kind of destination), the choice of
+write-behind per kind of destination, and -r over many small files against
+cp -p -r.  Every figure is the median of alternated pairs with min and max,
+its bound and whether it is met.
 
   run.py --bin DIR --work DIR [--size BYTES] [--size19 BYTES] [--parts LIST]
+         [--pairs N]
 
 --parts d runs only the test and decompression figures of level 3.
 """
@@ -15,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
 import benchlib as B  # noqa: E402
+from pairs import alternated, figure_line  # noqa: E402
 
 
 def physical_cores():
@@ -46,19 +52,6 @@ def frame_window(zstd, path):
         if line.startswith("Window Size:"):
             return int(line.split("(")[1].split()[0])
     return 0
-
-
-def timed(argv, output, repeat=3):
-    """Best wall time and peak of `repeat` runs, each writing a fresh output:
-    an existing output would be deleted inside the timed run, and freeing
-    its pages is not the tool's work."""
-    best, peak = 1e300, 0
-    for _ in range(repeat):
-        if os.path.exists(output):
-            os.remove(output)
-        t, p = B.run_tool(argv, repeat=1)
-        best, peak = min(best, t), max(peak, p)
-    return best, peak
 
 
 def default_workers():
@@ -97,19 +90,14 @@ def main():
         for label, flag, workers in (("default workers", [], default_workers()), ("-T0", ["-T0"], physical_cores())):
             if decode_only:
                 break
+            # level 19 spends its time compressing: one kind of destination
+            # tells as much as two, at minutes per figure
             compress_pairs(zstd, speed, src, level, label, flag, workers, out,
-                           a.pairs if level == 3 else 5)
+                           a.pairs if level == 3 else 5, ("file", "null") if level == 3 else ("file",))
         if level == 3:
-            w = default_workers()
-            lib = B.library_speed([speed, src, "3", str(w), "1"])
-            tag = "3_T%d" % w
             B.run_tool([zstd, "-q", "-f", "-3", src, "-o", out], repeat=1)
-            for extra, name in (([], ""), (["--no-asyncio"], " --no-asyncio")):
-                t, peak = B.run_tool([zstd, "-q", "-t"] + extra + [out])
-                B.ratio_line("test -t%s" % name, lib["t" + tag][0], t, size, peak, 0.95)
-                t, peak = timed([zstd, "-q", "-d"] + extra + [out, "-o", back], back)
-                B.ratio_line("decompress file to file%s" % name, lib["t" + tag][0], t, size, peak, 0.90)
-                B.ratio_line("  (vs one-shot decode into memory)", lib["d" + tag][0], t, size)
+            decompress_pairs(zstd, speed, out, back, a.pairs)
+            write_behind_pairs(zstd, out, back, a.pairs)
             # The rusage of a child started from Python also counts the
             # interpreter image before exec, so the peak is taken by time(1).
             window = frame_window(zstd, out)
@@ -145,7 +133,7 @@ def tool_to(argv):
     return lambda name: argv + (["-o", name] if name else ["-c"])
 
 
-def compress_pairs(zstd, speed, src, level, label, flag, workers, out, pairs):
+def compress_pairs(zstd, speed, src, level, label, flag, workers, out, pairs, kinds):
     """The tool against the library's streaming compression with the same
     workers, each a fresh process writing the frame to the same kind of
     destination, in alternated pairs; ratio = library time / tool time."""
@@ -161,34 +149,55 @@ def compress_pairs(zstd, speed, src, level, label, flag, workers, out, pairs):
                              check=True, capture_output=True, text=True).stderr
         return float(err.split()[1])
 
-    for kind in ("file", "null"):
+    for kind in kinds:
         to_destination(tool, kind, out)  # warm
         ratios = alternated(lambda: to_destination(tool, kind, out), lambda: lib(kind), pairs)
         figure_line("compress -%d %s to %s" % (level, label, "a file" if kind == "file" else "/dev/null"),
                     ratios, 0.95, True)
 
 
-def alternated(first, second, pairs):
-    """Runs first() and second() alternately `pairs` times; returns the ratios
-    second/first of each pair's wall times, so load that comes and goes
-    weighs on both sides of a pair alike."""
-    ratios = []
-    for _ in range(pairs):
-        a = first()
-        b = second()
-        ratios.append(b / a)
-    return ratios
+def library_decode(speed, frame, output):
+    """Seconds of the library's streaming decompression in a fresh process,
+    from creating the context to closing the output ("none": discarded)."""
+    if output not in ("none", os.devnull) and os.path.exists(output):
+        os.remove(output)
+    err = subprocess.run([speed, frame, "0", "0", "decode", output], check=True, capture_output=True,
+                         text=True).stderr
+    return float(err.split()[1])
 
 
-def figure_line(label, ratios, bound, higher_is_better):
-    """One figure: median, min and max of the pair ratios, the bound, met or missed."""
-    r = sorted(ratios)
-    median = r[len(r) // 2] if len(r) % 2 else (r[len(r) // 2 - 1] + r[len(r) // 2]) / 2
-    met = median >= bound if higher_is_better else median <= bound
-    print("%-44s median %.3f  min %.3f  max %.3f  (%d pairs)  bound %s %.2f: %s"
-          % (label, median, r[0], r[-1], len(r), ">=" if higher_is_better else "<=", bound,
-             "met" if met else "MISSED"), flush=True)
-    return met
+def decompress_pairs(zstd, speed, frame, back, pairs):
+    """Test and decompression into a file against the library decoding the
+    same frame in a fresh process; ratio = library time / tool time."""
+    for extra, name in (([], ""), (["--no-asyncio"], " --no-asyncio")):
+        test = [zstd, "-q", "-t"] + extra + [frame]
+        B.run_tool(test, repeat=1)  # warm
+        ratios = alternated(lambda: B.run_tool(test, repeat=1)[0], lambda: library_decode(speed, frame, "none"),
+                            pairs)
+        figure_line("test -t%s vs streaming decode" % name, ratios, 0.95, True)
+        tool = tool_to([zstd, "-q", "-f", "-d"] + extra + [frame])
+        ratios = alternated(lambda: to_destination(tool, "file", back), lambda: library_decode(speed, frame, back),
+                            pairs)
+        figure_line("decompress into a file%s vs streaming decode" % name, ratios, 0.90, True)
+
+
+# Where writing behind on a thread must pay, against writing in place
+# (--no-asyncio): a file and a pipe take time per write, the null device none.
+WRITE_BEHIND_BOUNDS = (("file", 0.97), ("pipe", 1.2), ("null", 0.97))
+
+
+def write_behind_pairs(zstd, frame, back, pairs):
+    """Decompression into each kind of destination, the default against
+    --no-asyncio, in alternated pairs; ratio = --no-asyncio time / default."""
+    for kind, bound in WRITE_BEHIND_BOUNDS:
+        default = tool_to([zstd, "-q", "-f", "-d", frame])
+        synchronous = tool_to([zstd, "-q", "-f", "-d", "--no-asyncio", frame])
+        to_destination(default, kind, back)  # warm
+        ratios = alternated(lambda: to_destination(default, kind, back),
+                            lambda: to_destination(synchronous, kind, back), pairs)
+        figure_line("decompress into %s: default vs --no-asyncio" % {"file": "a file", "pipe": "a pipe",
+                                                                       "null": "/dev/null"}[kind],
+                    ratios, bound, True)
 
 
 def many_small_files(zstd, work, count, pairs):

@@ -9,6 +9,10 @@
 // times one streaming compression with a new context, as a fresh process of
 // the tool does it, writing the frame to OUTPUT through a plain buffered
 // stream ("-" for standard output); prints "f<level>_T<workers>".
+//   zstd-speed FRAMES 0 0 decode OUTPUT
+// times one streaming decompression of the frames in FRAMES with a new
+// context, writing to OUTPUT as above, or nowhere for "none" (a test run);
+// prints "decode".  Both print on standard error.
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
@@ -45,22 +49,61 @@ static void streamOnce(ZSTD_CCtx *cctx, const std::vector<unsigned char> &src, i
   }
 }
 
-static int freshRun(const std::vector<unsigned char> &src, int level, int workers, const char *output) {
+// Opens the output of a fresh run with a buffer of the tool's size, or
+// nullptr for "none".
+static FILE *openOutput(const char *output) {
   static char buffer[1 << 20];
-  auto t0 = std::chrono::steady_clock::now();
+  if (strcmp(output, "none") == 0) return nullptr;
   FILE *out = strcmp(output, "-") == 0 ? stdout : fopen(output, "wb");
   if (!out || setvbuf(out, buffer, _IOFBF, sizeof buffer) != 0) {
     perror(output);
-    return 1;
+    exit(1);
   }
+  return out;
+}
+
+static void closeOutput(FILE *out, const char *output) {
+  if (out && (out == stdout ? fflush(out) != 0 : fclose(out) != 0)) {
+    perror(output);
+    exit(1);
+  }
+}
+
+static int decodeRun(const std::vector<unsigned char> &frames, const char *output) {
+  auto t0 = std::chrono::steady_clock::now();
+  FILE *out = openOutput(output);
+  ZSTD_DCtx *dctx = ZSTD_createDCtx();
+  std::vector<unsigned char> piece(ZSTD_DStreamOutSize());
+  ZSTD_inBuffer in = {frames.data(), frames.size(), 0};
+  unsigned long long total = 0;
+  while (in.pos < in.size) {
+    ZSTD_outBuffer o = {piece.data(), piece.size(), 0};
+    size_t r = ZSTD_decompressStream(dctx, &o, &in);
+    if (ZSTD_isError(r)) {
+      fprintf(stderr, "%s\n", ZSTD_getErrorName(r));
+      return 1;
+    }
+    if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
+      perror(output);
+      return 1;
+    }
+    total += o.pos;
+  }
+  ZSTD_freeDCtx(dctx);
+  closeOutput(out, output);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  fprintf(stderr, "decode %.6f %llu\n", s, total);
+  return 0;
+}
+
+static int freshRun(const std::vector<unsigned char> &src, int level, int workers, const char *output) {
+  auto t0 = std::chrono::steady_clock::now();
+  FILE *out = openOutput(output);
   ZSTD_CCtx *cctx = ZSTD_createCCtx();
   std::vector<unsigned char> piece(ZSTD_CStreamOutSize());
   streamOnce(cctx, src, level, workers, piece, out);
   ZSTD_freeCCtx(cctx);
-  if (out == stdout ? fflush(out) != 0 : fclose(out) != 0) {
-    perror(output);
-    return 1;
-  }
+  closeOutput(out, output);
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   fprintf(stderr, "f%d_T%d %.6f %zu\n", level, workers, s, src.size());
   return 0;
@@ -75,6 +118,7 @@ int main(int argc, char **argv) {
   int level = atoi(argv[2]);
   int workers = atoi(argv[3]);
   if (argc > 5 && strcmp(argv[4], "fresh") == 0) return freshRun(src, level, workers, argv[5]);
+  if (argc > 5 && strcmp(argv[4], "decode") == 0) return decodeRun(src, argv[5]);
   double minSeconds = argc > 4 ? atof(argv[4]) : 1.0;
   std::vector<unsigned char> dst(ZSTD_compressBound(src.size()));
   ZSTD_CCtx *cctx = ZSTD_createCCtx();

@@ -45,6 +45,7 @@ struct AsyncReader {
   uint64_t nextReadOffset;
   uint64_t expectedOffset;
   IoJob *heldJob;
+  int idleJobs;  // consumed and not yet reading again (main thread only)
   unsigned char *joinBuffer;
   const unsigned char *data;  // first unconsumed byte
   size_t available;
