@@ -213,9 +213,15 @@ static void FIO_releaseCResources(CompressionResources *ress) {
 static size_t FIO_refillInput(SyncStream *s) {
   if (!s->source) return 0;
   if (s->reader) {
+    // Everything taken before was consumed: what is available is new.
     size_t got = AsyncReader_fill(s->reader, s->reader->base.jobCapacity);
+    // As in place, a source that grew is taken up to its stated size.
+    if (s->sizeLeft != SIZE_UNKNOWN) {
+      if (got > s->sizeLeft) got = static_cast<size_t>(s->sizeLeft);
+      s->sizeLeft -= got;
+    }
     s->inStart = const_cast<unsigned char *>(s->reader->data);
-    s->inLoaded = s->reader->available;
+    s->inLoaded = got;
     return got;
   }
   if (s->inLoaded >= std::min(s->inCapacity, ZSTD_CStreamInSize())) return 0;
