@@ -109,12 +109,33 @@ static int freshRun(const std::vector<unsigned char> &src, int level, int worker
   return 0;
 }
 
+// The whole file in one block of its size.  Growing a buffer instead frees
+// large blocks, which makes the C library's allocator keep later blocks of
+// several MiB in its heap: the compressor's buffers would then cost less
+// here than in a fresh process of the tool.
+static std::vector<unsigned char> loadExactly(const char *path) {
+  FILE *f = fopen(path, "rb");
+  if (!f || fseek(f, 0, SEEK_END) != 0) {
+    perror(path);
+    exit(2);
+  }
+  long size = ftell(f);
+  rewind(f);
+  std::vector<unsigned char> data(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || fread(data.data(), 1, data.size(), f) != data.size()) {
+    perror(path);
+    exit(2);
+  }
+  fclose(f);
+  return data;
+}
+
 int main(int argc, char **argv) {
   if (argc < 4) {
     fprintf(stderr, "usage: zstd-speed FILE LEVEL WORKERS [SECONDS]\n");
     return 2;
   }
-  std::vector<unsigned char> src = bench::readFile(argv[1]);
+  std::vector<unsigned char> src = loadExactly(argv[1]);
   int level = atoi(argv[2]);
   int workers = atoi(argv[3]);
   if (argc > 5 && strcmp(argv[4], "fresh") == 0) return freshRun(src, level, workers, argv[5]);

@@ -409,7 +409,9 @@ static uint64_t FIO_encodeZstd(FIO_RunContext *runCtx, FIO_Preferences *prefs, C
     while (inBuff.pos != inBuff.size || (directive == ZSTD_e_end && stillToFlush != 0)) {
       size_t oldPos = inBuff.pos;
       ZSTD_outBuffer outBuff = {s->outBuffer, s->outCapacity, 0};
-      size_t toFlushNow = ZSTD_toFlushNow(ress->cctx);
+      // Only the adaptive level asks: with workers the question takes a
+      // lock a worker may hold.
+      size_t toFlushNow = prefs->adaptEnabled ? ZSTD_toFlushNow(ress->cctx) : 1;
       stillToFlush = ZSTD_compressStream2(ress->cctx, &outBuff, &inBuff, directive);
       FIO_checkLib("ZSTD_compressStream2(ress->cctx, &outBuff, &inBuff, directive)", stillToFlush);
       if (s->reader) AsyncReader_consume(s->reader, inBuff.pos - oldPos);
