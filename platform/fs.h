@@ -48,6 +48,11 @@ bool sameFile(const FileStat &a, const FileStat &b);
 int setMode(const char *path, uint32_t mode);
 // Sets access and modification times.  Returns 0, or -1 with errno set.
 int setTimes(const char *path, const FileTime &atime, const FileTime &mtime);
+// The same for a file open as `fd` (named `path`): through the descriptor
+// where the platform can, which asks no path lookup and cannot reach a file
+// put in place of the name meanwhile; else by the path.
+int setModeOpen(int fd, const char *path, uint32_t mode);
+int setTimesOpen(int fd, const char *path, const FileTime &atime, const FileTime &mtime);
 // Sets the owner and group to those of the record, where the platform has
 // owners.  Returns 0, or -1 with errno set.
 int copyOwner(const char *path, const FileStat &from);
@@ -105,6 +110,10 @@ int64_t readFd(int fd, void *buf, size_t n);
 
 // Sets the size of an open regular file.  Returns 0, or -1 with errno set.
 int truncateFd(int fd, uint64_t size);
+
+// True when the descriptor writes to the null device, which discards
+// everything: a writer thread only adds hand-overs there.
+bool isNullDevice(int fd);
 
 // True when writes to the descriptor always go to the end of the file
 // (opened for appending), so seeking forward cannot leave a hole.

@@ -25,3 +25,15 @@ struct GzInput {
 // The adaptors for a GzInput context; the close callback closes the file.
 int gzInputRead(void *context, char *buffer, int length);
 int gzInputClose(void *context);
+
+// A document's input for libxml2's I/O: a named file that is not gzip is
+// read as it stands, without zlib's copy; gzip files and standard input go
+// through zlib.  The callbacks own the context once given to libxml2.
+struct DocumentInput {
+  int (*read)(void *context, char *buffer, int length);
+  int (*close)(void *context);
+  void *context;
+};
+// False when the file cannot be opened.  With gz, zlib's reads go through
+// it (gz->file), so the caller learns whether the stream was cut off.
+bool openDocumentInput(const char *fileName, DocumentInput *input, GzInput *gz = nullptr);

@@ -66,17 +66,18 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
 
 xmlDoc *readXmlDocument(LintState *s, const char *fileName) {
   if (s->appOptions & LINT_PUSH) return pushDocument(s, fileName, false);
-  GzInput in{openGzInput(fileName), false};
-  if (in.file == nullptr) {
+  GzInput gz{nullptr, false};
+  DocumentInput in;
+  if (!openDocumentInput(fileName, &in, &gz)) {
     fprintf(s->errorStream, "Can't open %s\n", fileName);
     s->exitStatus = exitUnread;
     return nullptr;
   }
-  xmlDoc *doc = xmlCtxtReadIO(s->parserContext, gzInputRead, gzInputClose, &in, fileName, nullptr,
+  xmlDoc *doc = xmlCtxtReadIO(s->parserContext, in.read, in.close, in.context, fileName, nullptr,
                               s->parseOptions);
   // A cut-off file failed; only --recover shows what was read before the cut.
-  if (in.truncated) {
-    s->exitStatus = 4;
+  if (gz.truncated) {
+    s->exitStatus = exitUnread;
     if (doc != nullptr && !(s->parseOptions & XML_PARSE_RECOVER)) {
       xmlFreeDoc(doc);
       doc = nullptr;

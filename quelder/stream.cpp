@@ -99,13 +99,13 @@ void startStreamMatcher(LintState *state) {
 
 void streamFile(LintState *state, const char *fileName) {
   xmlResetLastError();
-  gzFile input = openGzInput(fileName);
-  if (!input) {
+  DocumentInput input;
+  if (!openDocumentInput(fileName, &input)) {
     fprintf(state->errorStream, "Can't open %s\n", fileName);
     state->exitStatus = exitUnread;
     return;
   }
-  xmlTextReaderPtr reader = xmlReaderForIO(gzReadCallback, gzCloseCallback, input, fileName,
+  xmlTextReaderPtr reader = xmlReaderForIO(input.read, input.close, input.context, fileName,
                                            nullptr, state->parseOptions);
   if (!reader) {
     // The reader's constructor does not always record its allocation

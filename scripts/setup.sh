@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Debian packages the build and the tests need; installed only when missing.
 packages=(cmake g++ make pkg-config python3 xz-utils ca-certificates
-          zlib1g-dev libxxhash-dev libgtest-dev libgmock-dev 7zip time
+          zlib1g-dev libxxhash-dev libgtest-dev libgmock-dev 7zip time libmimalloc-dev
           groff-base man-db dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do

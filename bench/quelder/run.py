@@ -123,6 +123,8 @@ def main():
                            10, higher=False, unit=" us/file",
                            detail="ref %.3f s, tool %.3f s" % (min(refs), min(tools)))
 
+    tree = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tree.py")
+    subprocess.run([sys.executable, tree, "--bin", a.bin, "--work", a.work], check=True)
     stream = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream.py")
     if os.path.exists(stream):
         failed |= subprocess.run([sys.executable, stream, "--bin", a.bin, "--work", a.work] + a.stream_args).returncode != 0

@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""zstd benchmark: the tool as a whole process against libzstd's in-memory
-speed with the same parameters, measured in the same run.
+"""zstd benchmark: the tool as a whole process against libzstd doing the same
+work in a fresh process (streaming compression and decompression with the
+same parameters, writing to the same kind of destination), the choice of
+write-behind per kind of destination, and -r over many small files against
+cp -p -r.  Every figure is the median of alternated pairs with min and max,
+its bound and whether it is met.
 
   run.py --bin DIR --work DIR [--size BYTES] [--size19 BYTES] [--parts LIST]
+         [--pairs N]
 
 --parts d runs only the test and decompression figures of level 3.
 """
@@ -15,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
 import benchlib as B  # noqa: E402
+from pairs import alternated, figure_line  # noqa: E402
 
 
 def physical_cores():
@@ -48,19 +54,6 @@ def frame_window(zstd, path):
     return 0
 
 
-def timed(argv, output, repeat=3):
-    """Best wall time and peak of `repeat` runs, each writing a fresh output:
-    an existing output would be deleted inside the timed run, and freeing
-    its pages is not the tool's work."""
-    best, peak = 1e300, 0
-    for _ in range(repeat):
-        if os.path.exists(output):
-            os.remove(output)
-        t, p = B.run_tool(argv, repeat=1)
-        best, peak = min(best, t), max(peak, p)
-    return best, peak
-
-
 def default_workers():
     return max(1, min(4, (os.cpu_count() or 1) // 4))
 
@@ -73,11 +66,12 @@ def main():
     ap.add_argument("--size19", type=int, default=64 << 20,
                     help="corpus size for level 19 (its speed makes 512 MiB take minutes per run)")
     ap.add_argument("--files", type=int, default=10000)
+    ap.add_argument("--pairs", type=int, default=7, help="alternated pairs per figure (at least 5)")
     ap.add_argument("--parts", default="3,19,r",
                     help="which parts to run: 3, 19, r, d (level 3 test and decompression only)")
     a = ap.parse_args()
-    zstd = os.path.join(a.bin, "zstd")
-    speed = os.path.join(a.bin, "zstd-speed")
+    zstd = os.path.join(os.path.abspath(a.bin), "zstd")
+    speed = os.path.join(os.path.abspath(a.bin), "zstd-speed")
     work = os.path.abspath(a.work)
     os.makedirs(work, exist_ok=True)
     corpus = B.make_file(os.path.join(work, "corpus-%d.bin" % a.size), a.size, seed=1)
@@ -96,22 +90,14 @@ def main():
         for label, flag, workers in (("default workers", [], default_workers()), ("-T0", ["-T0"], physical_cores())):
             if decode_only:
                 break
-            lib = B.library_speed([speed, src, str(level), str(workers), "0.5" if level == 19 else "1"])
-            tag = "%d_T%d" % (level, workers)
-            t, peak = timed([zstd, "-q", "-%d" % level] + flag + [src, "-o", out], out,
-                            repeat=1 if level == 19 else 3)
-            B.ratio_line("compress -%d %s" % (level, label), lib["c" + tag][0], t, size, peak, 0.95)
+            # level 19 spends its time compressing: one kind of destination
+            # tells as much as two, at minutes per figure
+            compress_pairs(zstd, speed, src, level, label, flag, workers, out,
+                           a.pairs if level == 3 else 5, ("file", "null") if level == 3 else ("file",))
         if level == 3:
-            w = default_workers()
-            lib = B.library_speed([speed, src, "3", str(w), "1"])
-            tag = "3_T%d" % w
             B.run_tool([zstd, "-q", "-f", "-3", src, "-o", out], repeat=1)
-            for extra, name in (([], ""), (["--no-asyncio"], " --no-asyncio")):
-                t, peak = B.run_tool([zstd, "-q", "-t"] + extra + [out])
-                B.ratio_line("test -t%s" % name, lib["t" + tag][0], t, size, peak, 0.95)
-                t, peak = timed([zstd, "-q", "-d"] + extra + [out, "-o", back], back)
-                B.ratio_line("decompress file to file%s" % name, lib["t" + tag][0], t, size, peak, 0.90)
-                B.ratio_line("  (vs one-shot decode into memory)", lib["d" + tag][0], t, size)
+            decompress_pairs(zstd, speed, out, back, a.pairs)
+            write_behind_pairs(zstd, out, back, a.pairs)
             # The rusage of a child started from Python also counts the
             # interpreter image before exec, so the peak is taken by time(1).
             window = frame_window(zstd, out)
@@ -122,14 +108,101 @@ def main():
                          "ok" if peak * 1024 <= window + (8 << 20) else "ABOVE"))
 
     if "r" in parts:
-        many_small_files(zstd, work, a.files)
+        many_small_files(zstd, work, a.files, a.pairs)
     for p in (out, back):
         if os.path.exists(p):
             os.remove(p)
 
 
-def many_small_files(zstd, work, count):
-    """-r over `count` files of 1 KiB, against cp -p -r of the same tree."""
+def to_destination(command, kind, output):
+    """Wall time of one run whose output goes to a kind of destination: a
+    regular file (`output`, removed first: freeing the old pages is not the
+    command's work), the null device, or a pipe read by cat.  command(name)
+    gives the argv writing to that name, or to standard output for None."""
+    if kind == "file":
+        if os.path.exists(output):
+            os.remove(output)
+        return B.run_tool(command(output), repeat=1)[0]
+    if kind == "null":
+        with open(os.devnull, "wb") as null:
+            return B.run_tool(command(None), stdout=null, repeat=1)[0]
+    return B.run_tool(["sh", "-c", '"$0" "$@" | cat >/dev/null'] + command(None), repeat=1)[0]
+
+
+def tool_to(argv):
+    return lambda name: argv + (["-o", name] if name else ["-c"])
+
+
+def compress_pairs(zstd, speed, src, level, label, flag, workers, out, pairs, kinds):
+    """The tool against the library's streaming compression with the same
+    workers, each a fresh process writing the frame to the same kind of
+    destination, in alternated pairs; ratio = library time / tool time."""
+    tool = tool_to([zstd, "-q", "-f", "-%d" % level] + flag + [src])
+
+    def lib(kind):
+        # The program's own figure: the time from creating the context to
+        # closing the output, without loading the source into memory.
+        if kind == "file" and os.path.exists(out):
+            os.remove(out)
+        dest = {"file": out, "null": os.devnull}[kind]
+        err = subprocess.run([speed, src, str(level), str(workers), "fresh", dest],
+                             check=True, capture_output=True, text=True).stderr
+        return float(err.split()[1])
+
+    for kind in kinds:
+        to_destination(tool, kind, out)  # warm
+        ratios = alternated(lambda: to_destination(tool, kind, out), lambda: lib(kind), pairs)
+        figure_line("compress -%d %s to %s" % (level, label, "a file" if kind == "file" else "/dev/null"),
+                    ratios, 0.95, True)
+
+
+def library_decode(speed, frame, output):
+    """Seconds of the library's streaming decompression in a fresh process,
+    from creating the context to closing the output ("none": discarded)."""
+    if output not in ("none", os.devnull) and os.path.exists(output):
+        os.remove(output)
+    err = subprocess.run([speed, frame, "0", "0", "decode", output], check=True, capture_output=True,
+                         text=True).stderr
+    return float(err.split()[1])
+
+
+def decompress_pairs(zstd, speed, frame, back, pairs):
+    """Test and decompression into a file against the library decoding the
+    same frame in a fresh process; ratio = library time / tool time."""
+    for extra, name in (([], ""), (["--no-asyncio"], " --no-asyncio")):
+        test = [zstd, "-q", "-t"] + extra + [frame]
+        B.run_tool(test, repeat=1)  # warm
+        ratios = alternated(lambda: B.run_tool(test, repeat=1)[0], lambda: library_decode(speed, frame, "none"),
+                            pairs)
+        figure_line("test -t%s vs streaming decode" % name, ratios, 0.95, True)
+        tool = tool_to([zstd, "-q", "-f", "-d"] + extra + [frame])
+        ratios = alternated(lambda: to_destination(tool, "file", back), lambda: library_decode(speed, frame, back),
+                            pairs)
+        figure_line("decompress into a file%s vs streaming decode" % name, ratios, 0.90, True)
+
+
+# Where writing behind on a thread must pay, against writing in place
+# (--no-asyncio): a file and a pipe take time per write, the null device none.
+WRITE_BEHIND_BOUNDS = (("file", 0.97), ("pipe", 1.2), ("null", 0.97))
+
+
+def write_behind_pairs(zstd, frame, back, pairs):
+    """Decompression into each kind of destination, the default against
+    --no-asyncio, in alternated pairs; ratio = --no-asyncio time / default."""
+    for kind, bound in WRITE_BEHIND_BOUNDS:
+        default = tool_to([zstd, "-q", "-f", "-d", frame])
+        synchronous = tool_to([zstd, "-q", "-f", "-d", "--no-asyncio", frame])
+        to_destination(default, kind, back)  # warm
+        ratios = alternated(lambda: to_destination(default, kind, back),
+                            lambda: to_destination(synchronous, kind, back), pairs)
+        figure_line("decompress into %s: default vs --no-asyncio" % {"file": "a file", "pipe": "a pipe",
+                                                                       "null": "/dev/null"}[kind],
+                    ratios, bound, True)
+
+
+def many_small_files(zstd, work, count, pairs):
+    """-r over `count` files of 1 KiB, against cp -p -r of the same tree: both
+    read every file, write a new one beside it and carry mode and times over."""
     tree = os.path.join(work, "tree")
     marker = os.path.join(work, "tree-%d.done" % count)
     if not os.path.exists(marker):
@@ -143,24 +216,27 @@ def many_small_files(zstd, work, count):
         open(marker, "w").close()
     work_tree = os.path.join(work, "tree-run")
     copy = os.path.join(work, "tree-copy")
+    # Each side starts from the same state: a fresh copy of the tree in the
+    # page cache, and no output of the previous run (removing it is not work
+    # of the timed command).  Both are given names relative to the folder
+    # they run in, as such a command usually is.
+    shutil.rmtree(work_tree, ignore_errors=True)
+    shutil.copytree(tree, work_tree)
 
-    def fresh():
-        shutil.rmtree(work_tree, ignore_errors=True)
-        shutil.copytree(tree, work_tree)
-
-    best = 1e300
-    for _ in range(3):
-        fresh()
-        t, _ = B.run_tool([zstd, "-q", "-r", work_tree], repeat=1)
-        best = min(best, t)
-    shutil.rmtree(copy, ignore_errors=True)
-    tcp = 1e300
-    for _ in range(3):
+    def run_cp():
         shutil.rmtree(copy, ignore_errors=True)
-        t, _ = B.run_tool(["cp", "-p", "-r", tree, copy], repeat=1)
-        tcp = min(tcp, t)
-    print("-r on %d files of 1 KiB: %.1f us per file (cp -p -r: %.1f us per file, ratio %.2f)"
-          % (count, best / count * 1e6, tcp / count * 1e6, best / tcp))
+        return B.run_tool(["cp", "-p", "-r", "tree", "tree-copy"], repeat=1, cwd=work)[0]
+
+    def run_zstd():
+        for root, _, files in os.walk(work_tree):
+            for f in files:
+                if f.endswith(".zst"):
+                    os.remove(os.path.join(root, f))
+        return B.run_tool([zstd, "-q", "-r", "tree-run"], repeat=1, cwd=work)[0]
+
+    run_cp(), run_zstd()  # warm the caches and the directories
+    ratios = alternated(run_cp, run_zstd, pairs)
+    figure_line("-r on %d files of 1 KiB, time vs cp -p -r" % count, ratios, 1.3, False)
     shutil.rmtree(work_tree, ignore_errors=True)
     shutil.rmtree(copy, ignore_errors=True)
 

@@ -1,23 +1,145 @@
 // libzstd's in-memory speed on a file, with the parameters the zstd tool
 // uses: content size and checksum in the header, the given level and
-// workers.  Usage: zstd-speed FILE LEVEL WORKERS [SECONDS]
-// Prints "c<level>_T<workers>", "d<level>_T<workers>" and "t<level>_T<workers>" lines.
+// workers.
+//   zstd-speed FILE LEVEL WORKERS [SECONDS]
+// prints "c<level>_T<workers>" (one call), "s<level>_T<workers>" (streaming),
+// "d<level>_T<workers>" and "t<level>_T<workers>" lines: best times of warm
+// runs in one process.
+//   zstd-speed FILE LEVEL WORKERS fresh OUTPUT
+// times one streaming compression with a new context, as a fresh process of
+// the tool does it, writing the frame to OUTPUT through a plain buffered
+// stream ("-" for standard output); prints "f<level>_T<workers>".
+//   zstd-speed FRAMES 0 0 decode OUTPUT
+// times one streaming decompression of the frames in FRAMES with a new
+// context, writing to OUTPUT as above, or nowhere for "none" (a test run);
+// prints "decode".  Both print on standard error.
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "speed.h"
+
+// One frame by streaming: the whole source presented at once, its size
+// pledged, into an output piece of the streaming size that is reused; each
+// piece goes to `out` when given.
+static void streamOnce(ZSTD_CCtx *cctx, const std::vector<unsigned char> &src, int level, int workers,
+                       std::vector<unsigned char> &piece, FILE *out) {
+  ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, workers);
+  ZSTD_CCtx_setPledgedSrcSize(cctx, src.size());
+  ZSTD_inBuffer in = {src.data(), src.size(), 0};
+  size_t left = 1;
+  while (left != 0) {
+    ZSTD_outBuffer o = {piece.data(), piece.size(), 0};
+    left = ZSTD_compressStream2(cctx, &o, &in, ZSTD_e_end);
+    if (ZSTD_isError(left)) {
+      fprintf(stderr, "%s\n", ZSTD_getErrorName(left));
+      exit(1);
+    }
+    if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
+      perror("write");
+      exit(1);
+    }
+  }
+}
+
+// Opens the output of a fresh run with a buffer of the tool's size, or
+// nullptr for "none".
+static FILE *openOutput(const char *output) {
+  static char buffer[1 << 20];
+  if (strcmp(output, "none") == 0) return nullptr;
+  FILE *out = strcmp(output, "-") == 0 ? stdout : fopen(output, "wb");
+  if (!out || setvbuf(out, buffer, _IOFBF, sizeof buffer) != 0) {
+    perror(output);
+    exit(1);
+  }
+  return out;
+}
+
+static void closeOutput(FILE *out, const char *output) {
+  if (out && (out == stdout ? fflush(out) != 0 : fclose(out) != 0)) {
+    perror(output);
+    exit(1);
+  }
+}
+
+static int decodeRun(const std::vector<unsigned char> &frames, const char *output) {
+  auto t0 = std::chrono::steady_clock::now();
+  FILE *out = openOutput(output);
+  ZSTD_DCtx *dctx = ZSTD_createDCtx();
+  std::vector<unsigned char> piece(ZSTD_DStreamOutSize());
+  ZSTD_inBuffer in = {frames.data(), frames.size(), 0};
+  unsigned long long total = 0;
+  while (in.pos < in.size) {
+    ZSTD_outBuffer o = {piece.data(), piece.size(), 0};
+    size_t r = ZSTD_decompressStream(dctx, &o, &in);
+    if (ZSTD_isError(r)) {
+      fprintf(stderr, "%s\n", ZSTD_getErrorName(r));
+      return 1;
+    }
+    if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
+      perror(output);
+      return 1;
+    }
+    total += o.pos;
+  }
+  ZSTD_freeDCtx(dctx);
+  closeOutput(out, output);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  fprintf(stderr, "decode %.6f %llu\n", s, total);
+  return 0;
+}
+
+static int freshRun(const std::vector<unsigned char> &src, int level, int workers, const char *output) {
+  auto t0 = std::chrono::steady_clock::now();
+  FILE *out = openOutput(output);
+  ZSTD_CCtx *cctx = ZSTD_createCCtx();
+  std::vector<unsigned char> piece(ZSTD_CStreamOutSize());
+  streamOnce(cctx, src, level, workers, piece, out);
+  ZSTD_freeCCtx(cctx);
+  closeOutput(out, output);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  fprintf(stderr, "f%d_T%d %.6f %zu\n", level, workers, s, src.size());
+  return 0;
+}
+
+// The whole file in one block of its size.  Growing a buffer instead frees
+// large blocks, which makes the C library's allocator keep later blocks of
+// several MiB in its heap: the compressor's buffers would then cost less
+// here than in a fresh process of the tool.
+static std::vector<unsigned char> loadExactly(const char *path) {
+  FILE *f = fopen(path, "rb");
+  if (!f || fseek(f, 0, SEEK_END) != 0) {
+    perror(path);
+    exit(2);
+  }
+  long size = ftell(f);
+  rewind(f);
+  std::vector<unsigned char> data(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || fread(data.data(), 1, data.size(), f) != data.size()) {
+    perror(path);
+    exit(2);
+  }
+  fclose(f);
+  return data;
+}
 
 int main(int argc, char **argv) {
   if (argc < 4) {
     fprintf(stderr, "usage: zstd-speed FILE LEVEL WORKERS [SECONDS]\n");
     return 2;
   }
-  std::vector<unsigned char> src = bench::readFile(argv[1]);
+  std::vector<unsigned char> src = loadExactly(argv[1]);
   int level = atoi(argv[2]);
   int workers = atoi(argv[3]);
+  if (argc > 5 && strcmp(argv[4], "fresh") == 0) return freshRun(src, level, workers, argv[5]);
+  if (argc > 5 && strcmp(argv[4], "decode") == 0) return decodeRun(src, argv[5]);
   double minSeconds = argc > 4 ? atof(argv[4]) : 1.0;
   std::vector<unsigned char> dst(ZSTD_compressBound(src.size()));
   ZSTD_CCtx *cctx = ZSTD_createCCtx();
@@ -35,9 +157,13 @@ int main(int argc, char **argv) {
         }
       },
       minSeconds);
-  ZSTD_freeCCtx(cctx);
   std::string tag = std::to_string(level) + "_T" + std::to_string(workers);
   bench::report(("c" + tag).c_str(), c, src.size());
+  // Streaming, as the tool compresses.
+  std::vector<unsigned char> piece(ZSTD_CStreamOutSize());
+  double st = bench::bestTime([&] { streamOnce(cctx, src, level, workers, piece, nullptr); }, minSeconds);
+  bench::report(("s" + tag).c_str(), st, src.size());
+  ZSTD_freeCCtx(cctx);
 
   // Decoding into a buffer the size of the output, as one call: the
   // library's best case, with checksum verification.

@@ -1,4 +1,5 @@
 #include "fs.h"
+#include "values.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -69,13 +70,25 @@ bool sameFile(const FileStat &a, const FileStat &b) {
 
 int setMode(const char *path, uint32_t mode) { return chmod(path, static_cast<mode_t>(mode)); }
 
-int setTimes(const char *path, const FileTime &atime, const FileTime &mtime) {
-  struct timespec ts[2];
+static void toTimespecs(const FileTime &atime, const FileTime &mtime, struct timespec ts[2]) {
   ts[0].tv_sec = static_cast<time_t>(atime.sec);
   ts[0].tv_nsec = static_cast<long>(atime.nsec);
   ts[1].tv_sec = static_cast<time_t>(mtime.sec);
   ts[1].tv_nsec = static_cast<long>(mtime.nsec);
+}
+
+int setTimes(const char *path, const FileTime &atime, const FileTime &mtime) {
+  struct timespec ts[2];
+  toTimespecs(atime, mtime, ts);
   return utimensat(AT_FDCWD, path, ts, 0);
+}
+
+int setModeOpen(int fd, const char *, uint32_t mode) { return fchmod(fd, static_cast<mode_t>(mode)); }
+
+int setTimesOpen(int fd, const char *, const FileTime &atime, const FileTime &mtime) {
+  struct timespec ts[2];
+  toTimespecs(atime, mtime, ts);
+  return futimens(fd, ts);
 }
 
 int copyOwner(const char *path, const FileStat &from) {
@@ -159,6 +172,12 @@ int64_t readFd(int fd, void *buf, size_t n) {
 }
 
 int truncateFd(int fd, uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)); }
+
+bool isNullDevice(int fd) {
+  struct stat s, null;
+  return fstat(fd, &s) == 0 && S_ISCHR(s.st_mode) && stat(nullDevice, &null) == 0 && S_ISCHR(null.st_mode) &&
+         s.st_rdev == null.st_rdev;
+}
 
 bool isAppendMode(int fd) {
   int flags = fcntl(fd, F_GETFL);

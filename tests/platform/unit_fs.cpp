@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fs.h"
+#include "values.h"
 
 namespace {
 
@@ -80,6 +81,20 @@ TEST(PlatformFs, ListsEntriesWithoutDots) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"one", "sub"}));
   EXPECT_EQ(plat::listDirectory(s.path("one").c_str(), &names), -1);
+}
+
+TEST(PlatformFs, NullDeviceIsToldFromFilesAndPipes) {
+  Scratch s;
+  ASSERT_EQ(writeFile(s.path("a"), "x"), 0);
+  int null = plat::openFile(plat::nullDevice, plat::openWrite, 0);
+  int file = plat::openFile(s.path("a").c_str(), plat::openRead, 0);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  EXPECT_TRUE(plat::isNullDevice(null));
+  EXPECT_FALSE(plat::isNullDevice(file));
+  EXPECT_FALSE(plat::isNullDevice(pipeEnds[1]));
+  EXPECT_FALSE(plat::isNullDevice(-1));
+  for (int fd : {null, file, pipeEnds[0], pipeEnds[1]}) close(fd);
 }
 
 TEST(PlatformFs, TimesAndModeAreCopied) {

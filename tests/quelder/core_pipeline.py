@@ -35,6 +35,10 @@ CASES = [
     Q("plain document written back", ["a.xml"], files=A, stdout=THREE),
     Q("gzip input read transparently", ["a.xml.gz"], setup=["gzip -k a.xml"], files=A, stdout=THREE),
     Q("gzip input on standard input", ["-"], stdin=gzip.compress(THREE.encode()), stdout=THREE),
+    # the content decides, not the name: plain files are read as they stand
+    Q("gzip content under a plain name", ["b.xml"], files={"b.xml": gzip.compress(THREE.encode())}, stdout=THREE),
+    Q("plain content under a gzip name", ["b.gz"], files={"b.gz": THREE}, stdout=THREE),
+    Q("plain input from a pipe", ["-c", "{bin}/quelder <(cat a.xml)"], prog="/bin/bash", files=A, stdout=THREE),
     Q("push mode passes gzip bytes unchanged", ["--push", "a.xml.gz"], setup=["gzip -k a.xml"], files=A,
       stderr=Match(r".*Start tag expected.*"), status=4),
     Q("push mode from a file and from standard input", ["--push", "a.xml", "-"], files=A, stdin=THREE,

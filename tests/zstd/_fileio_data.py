@@ -32,6 +32,14 @@ def file_mtime(name, want):
     return check
 
 
+def same_files(a, b):
+    """A check that the files `a` and `b` hold the same bytes."""
+    def check(tmp):
+        with open(os.path.join(tmp, a), "rb") as fa, open(os.path.join(tmp, b), "rb") as fb:
+            return None if fa.read() == fb.read() else "%s and %s differ" % (a, b)
+    return check
+
+
 def decodes_with_7zz(archive, original):
     """A check that 7-Zip's own decoder restores `original` (a file name or
     bytes) from `archive`."""

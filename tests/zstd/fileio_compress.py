@@ -3,7 +3,7 @@ mode, declared stream sizes, and the parameters that change the frame."""
 import os
 
 from harness import ABSENT, EXISTS, Case, Contains, Match
-from _fileio_data import LARGE, SMALL, TEXT, file_mode, file_mtime
+from _fileio_data import LARGE, SMALL, TEXT, file_mode, file_mtime, same_files
 
 Z = "zstd"
 MK = "{bin}/zstd -q "
@@ -58,6 +58,15 @@ CASES = [
                       % (os.path.getsize(SHORT) if os.path.exists(SHORT) else 0)),
          status=27, expect_files={"s.zst": ABSENT},
          skip=None if os.path.exists(SHORT) and os.path.getsize(SHORT) > 100 else "no short kernel file here"),
+    # with workers a large source is read ahead on a thread: the frame is
+    # the same as when it is read in place, from a file or a pipe
+    Case("read ahead gives the frame read in place gives", Z, ["-q", "-T2", "a", "-o", "ahead.zst"],
+         files={"a": LARGE}, setup=[MK + "-T2 --no-asyncio a -o here.zst"], check=same_files("ahead.zst", "here.zst")),
+    Case("read ahead from standard input", Z, ["-q", "-T2", "-c"], stdin=LARGE, stdout_to="ahead.zst",
+         files={"a": LARGE}, setup=[MK + "-T2 --no-asyncio -c < a > here.zst"],
+         check=same_files("ahead.zst", "here.zst")),
+    Case("read ahead round trip at -T0", Z, ["-dc", "a.zst"], files={"a": LARGE * 4}, setup=[MK + "-T0 a"],
+         stdout=LARGE * 4),
     Case("adaptive level round trip", Z, ["-dc", "a.zst"], files={"a": LARGE}, setup=[MK + "--adapt a"],
          stdout=LARGE),
     Case("adaptive mode without workers", Z, ["-q", "--single-thread", "--adapt", "a"], files={"a": SMALL},

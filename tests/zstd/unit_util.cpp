@@ -170,7 +170,7 @@ TEST_F(UtilFiles, PermissionsAndTimesOnlyForRegularFiles) {
   stat_t srcStat;
   ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &srcStat));
   EXPECT_EQ(UTIL_setFileStat(-1, dst.c_str(), &srcStat), 0);
-  EXPECT_EQ(UTIL_utime(dst.c_str(), &srcStat), 0);
+  EXPECT_EQ(UTIL_utime(-1, dst.c_str(), nullptr, &srcStat), 0);
   struct stat d;
   ASSERT_EQ(stat(dst.c_str(), &d), 0);
   EXPECT_EQ(d.st_mode & 0777, 0640u);
@@ -179,12 +179,39 @@ TEST_F(UtilFiles, PermissionsAndTimesOnlyForRegularFiles) {
   std::string fifo = path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(UTIL_setFileStat(-1, fifo.c_str(), &srcStat), -1);
-  EXPECT_EQ(UTIL_utime(fifo.c_str(), &srcStat), -1);
+  EXPECT_EQ(UTIL_utime(-1, fifo.c_str(), nullptr, &srcStat), -1);
   EXPECT_EQ(UTIL_chmod(-1, fifo.c_str(), nullptr, 0777), 0);
   ASSERT_EQ(stat(fifo.c_str(), &d), 0);
   EXPECT_EQ(d.st_mode & 0777, 0600u);
   EXPECT_NE(d.st_mtime, 1000000000);
   EXPECT_EQ(UTIL_setFileStat(-1, path("missing").c_str(), &srcStat), -1);
+}
+
+TEST_F(UtilFiles, PermissionsAndTimesThroughTheDescriptor) {
+  std::string src = write("src", "s");
+  ASSERT_EQ(chmod(src.c_str(), 0604), 0);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1100000000, 5000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
+  stat_t srcStat;
+  ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &srcStat));
+  // The open file takes them even after its name went to another file.
+  std::string dst = path("dst");
+  int fd = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(rename(dst.c_str(), path("moved").c_str()), 0);
+  write("dst", "other");
+  stat_t dstStat;
+  ASSERT_TRUE(UTIL_stat(fd, dst.c_str(), &dstStat));
+  EXPECT_EQ(UTIL_setFileStat(fd, dst.c_str(), &srcStat, &dstStat), 0);
+  EXPECT_EQ(UTIL_utime(fd, dst.c_str(), &dstStat, &srcStat), 0);
+  close(fd);
+  struct stat d;
+  ASSERT_EQ(stat(path("moved").c_str(), &d), 0);
+  EXPECT_EQ(d.st_mode & 0777, 0604u);
+  EXPECT_EQ(d.st_mtim.tv_sec, 1100000000);
+  EXPECT_EQ(d.st_mtim.tv_nsec, 5000);
+  ASSERT_EQ(stat(dst.c_str(), &d), 0);
+  EXPECT_NE(d.st_mtim.tv_sec, 1100000000);
 }
 
 TEST_F(UtilFiles, ListFiles) {

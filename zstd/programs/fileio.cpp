@@ -211,22 +211,25 @@ static std::atomic<const char *> g_interruptPath{nullptr};
 static void FIO_onInterrupt(int sig) {
   // Only async-signal-safe work here: unlink, write, _Exit.
   const char *path = g_interruptPath.load();
-  if (path) plat::removeFile(path);
+  // No destination is being written: end as the request would by default.
+  if (!path) plat::endByTermination(sig);
+  plat::removeFile(path);
   plat::writeErrorUnbuffered("\n", 1);
   // the user's interrupt has its own status; a service stop ends as stopped
   if (sig == SIGINT) std::_Exit(2);
   plat::endByTermination(sig);
 }
 
+// The handler is installed once per run and reads which destination is
+// current, so a run over many files asks nothing of the system per file.
 void FIO_armInterruptCleanup(const char *dstFileName) {
+  static bool installed = false;
   g_interruptPath.store(dstFileName);
-  plat::catchTermination(FIO_onInterrupt);
+  if (!installed) plat::catchTermination(FIO_onInterrupt);
+  installed = true;
 }
 
-void FIO_disarmInterruptCleanup() {
-  if (g_interruptPath.load()) plat::releaseTermination();
-  g_interruptPath.store(nullptr);
-}
+void FIO_disarmInterruptCleanup() { g_interruptPath.store(nullptr); }
 
 // ---- fatal report ----
 
@@ -258,7 +261,8 @@ void FIO_checkLibAt(const char *file, int line, const char *callText, size_t res
 
 // ---- opening ----
 
-FILE *FIO_openSource(const FIO_Preferences *prefs, const char *srcFileName, stat_t *statbuf) {
+FILE *FIO_openSource(const FIO_Preferences *prefs, const char *srcFileName, stat_t *statbuf,
+                     const stat_t *taken) {
   bool allowBlockDevices = prefs && prefs->acceptBlockDevices;
   *statbuf = stat_t{};
   if (FIO_isStdin(srcFileName)) {
@@ -266,7 +270,8 @@ FILE *FIO_openSource(const FIO_Preferences *prefs, const char *srcFileName, stat
     plat::setBinaryMode(stdin);
     return stdin;
   }
-  if (!UTIL_stat(-1, srcFileName, statbuf)) {
+  bool got = taken ? UTIL_statAgain(-1, srcFileName, statbuf, taken) : UTIL_stat(-1, srcFileName, statbuf);
+  if (!got) {
     DISPLAYLEVEL(1, "zstd: can't stat %s : %s -- ignored \n", srcFileName, strerror(errno));
     return nullptr;
   }
@@ -342,7 +347,9 @@ FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const 
   }
   stat_t dstStat;
   bool haveDstStat = UTIL_stat(-1, dstFileName, &dstStat);
-  if (srcStat && UTIL_isSameFile(srcFileName, dstFileName)) {
+  // The source's record is the open file's own, the destination's was
+  // just taken (kind none when there is no such file).
+  if (srcStat && UTIL_isSameFileTaken(srcFileName, dstFileName, srcStat, &dstStat)) {
     DISPLAYLEVEL(1, "zstd: Refusing to open an output file which will overwrite the input file \n");
     return nullptr;
   }
@@ -422,12 +429,15 @@ int FIO_closeSource(FILE *src, const char *srcFileName) {
   return 0;
 }
 
-int FIO_closeStream(FILE *f) {
+int FIO_flushStream(FILE *f) {
   errno = 0;
-  if (f == stdout) {
-    if (fflush(f) != 0 || ferror(f)) return errno ? errno : EIO;
-    return 0;
-  }
+  if (fflush(f) != 0 || ferror(f)) return errno ? errno : EIO;
+  return 0;
+}
+
+int FIO_closeStream(FILE *f) {
+  if (f == stdout) return FIO_flushStream(f);
+  errno = 0;
   if (f == g_dstBufferOwner) g_dstBufferOwner = nullptr;
   if (fclose(f) != 0) return errno ? errno : EIO;
   return 0;
@@ -454,13 +464,20 @@ int FIO_destinationProcedure(FIO_RunContext *runCtx, FIO_Preferences *prefs, con
   steps->attach(steps->ctx, dst);
   int result = steps->process(steps->ctx);
   FIO_disarmInterruptCleanup();
-  if (transfer) UTIL_setFileStat(fileno(dst), dstFileName, srcStat);
-  int err = steps->close(steps->ctx);
+  if (transfer) UTIL_setFileStat(fileno(dst), dstFileName, srcStat, &dstStat);
+  // Times go through the descriptor once everything is written: no later
+  // write can move them, and the name is not looked up again.
+  int err = steps->finish(steps->ctx);
   if (err) {
     DISPLAYLEVEL(1, "zstd: %s: %s \n", dstFileName, strerror(err));
     result = 1;
   }
-  if (transfer) UTIL_utime(dstFileName, srcStat);
+  if (transfer) UTIL_utime(fileno(dst), dstFileName, &dstStat, srcStat);
+  int closeErr = FIO_closeStream(dst);
+  if (closeErr && !err) {
+    DISPLAYLEVEL(1, "zstd: %s: %s \n", dstFileName, strerror(closeErr));
+    result = 1;
+  }
   if (result != 0 && !dstIsStdout && haveDstStat) FIO_removeFileChecked(dstFileName, &dstStat);
   return result;
 }

@@ -149,6 +149,7 @@ void AsyncReader_attachFile(AsyncReader *reader, FILE *file) {
   reader->doneCount = 0;
   if (reader->heldJob) IoJobPool_returnJobUnlocked(pool, reader->heldJob);
   reader->heldJob = nullptr;
+  reader->idleJobs = 0;
   IoJobPool_join(pool);
   pool->file = file;
   reader->nextReadOffset = 0;
@@ -189,6 +190,16 @@ static IoJob *AsyncReader_nextInOrder(AsyncReader *reader) {
   }
 }
 
+// True when the job that continues the source has been read.
+static bool AsyncReader_nextReady(AsyncReader *reader) {
+  IoJobPool *pool = &reader->base;
+  std::unique_lock<std::mutex> g;
+  if (IoJobPool_locked(pool)) g = std::unique_lock<std::mutex>(*pool->lock);
+  for (int i = 0; i < reader->doneCount; i++)
+    if (reader->doneJobs[i]->offset == reader->expectedOffset) return true;
+  return false;
+}
+
 size_t AsyncReader_fill(AsyncReader *reader, size_t n) {
   size_t want = n < reader->base.jobCapacity ? n : reader->base.jobCapacity;
   if (reader->available >= want) return 0;
@@ -201,7 +212,13 @@ size_t AsyncReader_fill(AsyncReader *reader, size_t n) {
   if (reader->heldJob) {
     IoJobPool_returnJob(&reader->base, reader->heldJob);
     reader->heldJob = nullptr;
-    AsyncReader_issueRead(reader);
+    reader->idleJobs++;
+  }
+  // Consumed jobs read again in batches: each batch costs the reader thread
+  // one wake-up, where a job at a time would cost one per job.  Before
+  // waiting for the next piece, every idle job is put back to work.
+  if (reader->idleJobs > 0 && (reader->idleJobs >= reader->base.jobCount / 2 || !AsyncReader_nextReady(reader))) {
+    for (; reader->idleJobs > 0; reader->idleJobs--) AsyncReader_issueRead(reader);
   }
   IoJob *job = AsyncReader_nextInOrder(reader);
   if (!job) return 0;
@@ -249,6 +266,12 @@ AsyncWriter *AsyncWriter_create(FIO_Preferences *prefs, size_t jobCapacity) {
 void AsyncWriter_attachFile(AsyncWriter *writer, FILE *file) {
   IoJobPool_join(&writer->base);
   writer->base.file = file;
+  writer->discarding = file && writer->base.threaded && plat::isNullDevice(fileno(file));
+  if (writer->discarding) IoJobPool_setThreaded(&writer->base, 0);
+}
+
+void AsyncWriter_setThreaded(AsyncWriter *writer, int threaded) {
+  IoJobPool_setThreaded(&writer->base, threaded && !writer->discarding);
 }
 
 FILE *AsyncWriter_currentFile(const AsyncWriter *writer) { return writer->base.file; }
@@ -268,13 +291,21 @@ void AsyncWriter_finishSparse(AsyncWriter *writer) {
   writer->pendingSkip = 0;
 }
 
-int AsyncWriter_detachAndClose(AsyncWriter *writer) {
+int AsyncWriter_detach(AsyncWriter *writer) {
   AsyncWriter_finishSparse(writer);
   IoJobPool_join(&writer->base);
   FILE *f = writer->base.file;
   writer->base.file = nullptr;
+  writer->discarding = 0;
+  return f ? FIO_flushStream(f) : 0;
+}
+
+int AsyncWriter_detachAndClose(AsyncWriter *writer) {
+  FILE *f = writer->base.file;
+  int err = AsyncWriter_detach(writer);
   if (!f) return 0;
-  return FIO_closeStream(f);
+  int closeErr = FIO_closeStream(f);
+  return err ? err : closeErr;
 }
 
 void AsyncWriter_destroy(AsyncWriter *writer) {

@@ -23,6 +23,8 @@ struct IoJob {
 };
 
 inline constexpr int kMaxIoJobs = 10;
+// Below this size a file is read and written without the I/O threads.
+inline constexpr uint64_t kAsyncMinSize = 3 * (128 << 10);
 
 struct IoJobPool {
   WorkerPool *workers;
@@ -43,6 +45,7 @@ struct AsyncReader {
   uint64_t nextReadOffset;
   uint64_t expectedOffset;
   IoJob *heldJob;
+  int idleJobs;  // consumed and not yet reading again (main thread only)
   unsigned char *joinBuffer;
   const unsigned char *data;  // first unconsumed byte
   size_t available;
@@ -54,6 +57,7 @@ struct AsyncReader {
 struct AsyncWriter {
   IoJobPool base;
   uint32_t pendingSkip;
+  int discarding;  // the attached file is the null device
 };
 
 // Switches between the worker and inline operation, joining first.
@@ -69,7 +73,12 @@ void AsyncReader_consume(AsyncReader *reader, size_t n);
 void AsyncReader_destroy(AsyncReader *reader);
 
 AsyncWriter *AsyncWriter_create(FIO_Preferences *prefs, size_t jobCapacity);
+// Attaches a destination (nullptr detaches).  Into the null device the
+// writes stay on the calling thread: write-behind only pays where a write
+// takes time (files, pipes).
 void AsyncWriter_attachFile(AsyncWriter *writer, FILE *file);
+// Writes behind on the I/O thread when `threaded` and the destination gains.
+void AsyncWriter_setThreaded(AsyncWriter *writer, int threaded);
 FILE *AsyncWriter_currentFile(const AsyncWriter *writer);
 IoJob *AsyncWriter_takeJob(AsyncWriter *writer);
 // Queues *job (with `used` set) and replaces it with a fresh one.
@@ -77,6 +86,9 @@ void AsyncWriter_submitAndRetake(AsyncWriter *writer, IoJob **job);
 void AsyncWriter_returnJob(AsyncWriter *writer, IoJob *job);
 // Waits for queued writes and materialises a pending sparse skip.
 void AsyncWriter_finishSparse(AsyncWriter *writer);
+// Finishes the queued writes, flushes and detaches the stream, which stays
+// open.  Returns 0 or the errno of a failed flush.
+int AsyncWriter_detach(AsyncWriter *writer);
 // Finishes, detaches and closes the stream.  Returns 0 or the errno of a
 // failed close.
 int AsyncWriter_detachAndClose(AsyncWriter *writer);

@@ -41,8 +41,10 @@ void FIO_checkLibAt(const char *file, int line, const char *callText, size_t res
 // ---- opening and removing ----
 
 // An open source stream (standard input for the marker), or nullptr after
-// printing why.  statbuf receives the descriptor's status.
-FILE *FIO_openSource(const FIO_Preferences *prefs, const char *srcFileName, stat_t *statbuf);
+// printing why.  statbuf receives the descriptor's status.  `taken` is a
+// status of the path obtained just before, if any.
+FILE *FIO_openSource(const FIO_Preferences *prefs, const char *srcFileName, stat_t *statbuf,
+                     const stat_t *taken = nullptr);
 // An open destination stream, or nullptr after printing why (always in
 // test mode).  May lower prefs->sparseMode.
 FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const char *srcFileName,
@@ -61,16 +63,21 @@ int FIO_closeSource(FILE *src, const char *srcFileName);
 // Closes or, for standard output, flushes a destination.  Returns 0 or the
 // errno of the failure.
 int FIO_closeStream(FILE *f);
+// Flushes a stream and checks its error indicator.  Returns 0 or the errno
+// of the failure.
+int FIO_flushStream(FILE *f);
 
 // One source into its own destination: opens it, arms the interrupt
-// clean-up, runs `process`, copies permissions, closes with `close`, copies
-// times and removes a failed partial output.
+// clean-up, runs `process`, copies permissions, writes out the rest with
+// `finish`, copies times, closes and removes a failed partial output.
 struct FIO_DestinationSteps {
   void *ctx;
-  // attach the opened stream; then process; close returns 0 or an errno
+  // attach the opened stream; then process; finish writes and flushes
+  // everything and detaches the stream, which stays open; it returns 0 or
+  // an errno
   void (*attach)(void *ctx, FILE *dst);
   int (*process)(void *ctx);
-  int (*close)(void *ctx);
+  int (*finish)(void *ctx);
 };
 int FIO_destinationProcedure(FIO_RunContext *runCtx, FIO_Preferences *prefs, const char *srcFileName,
                              const stat_t *srcStat, const char *dstFileName,

@@ -22,8 +22,12 @@ struct SyncStream {
   size_t inCapacity;
   unsigned char *inStart;
   size_t inLoaded;
+  uint64_t sizeLeft;  // of a source of known size, else SIZE_UNKNOWN
   unsigned char *outBuffer;
   size_t outCapacity;
+  // Reading ahead for the library's workers, when they are used: the
+  // source as it comes in, or nullptr when read here.
+  AsyncReader *reader;
 };
 
 struct CompressionResources {
@@ -32,6 +36,7 @@ struct CompressionResources {
   stat_t dictStat;
   ZSTD_CCtx *cctx;
   SyncStream stream;
+  AsyncReader *readAhead;  // with workers and asynchronous I/O, else nullptr
 };
 
 // Extensions of files that are compressed already.
@@ -48,6 +53,9 @@ constexpr const char *compressedExtensions[] = {
     nullptr};
 static_assert(sizeof(compressedExtensions) / sizeof(compressedExtensions[0]) == 114);
 
+// Pieces read ahead are large: each hand-over between the threads costs a
+// wake-up, which at 128 KiB would take a good share of the time.
+constexpr size_t kReadAheadPiece = 1 << 20;
 constexpr unsigned kAdaptWindowLog = 23;
 constexpr unsigned kWindowLogMin = 10;
 constexpr unsigned kWindowLogMax = 31;
@@ -170,6 +178,9 @@ static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const c
   if (!s.inBuffer || !s.outBuffer) FIO_raiseFatal(101, "Allocation error : not enough memory");
   s.inStart = s.inBuffer;
   ress.dictPath = dictFileName;
+  // With workers the library compresses faster than one thread copies the
+  // source in, so a reader thread brings it in meanwhile.
+  if (prefs->nbWorkers >= 1 && prefs->asyncEnabled) ress.readAhead = AsyncReader_create(prefs, kReadAheadPiece);
 
   if (prefs->adaptEnabled && !prefs->ldmFlag && !comprParams.windowLog) comprParams.windowLog = kAdaptWindowLog;
 
@@ -185,6 +196,8 @@ static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const c
 
 static void FIO_releaseCResources(CompressionResources *ress) {
   FIO_freeDictionary(&ress->dict);
+  AsyncReader_destroy(ress->readAhead);
+  ress->readAhead = nullptr;
   free(ress->stream.inBuffer);
   free(ress->stream.outBuffer);
   ress->stream = SyncStream{};
@@ -192,14 +205,32 @@ static void FIO_releaseCResources(CompressionResources *ress) {
   ress->cctx = nullptr;
 }
 
-// Reads into the free space of the input buffer.  Returns the bytes read.
+// Reads into the free space of the input buffer, or takes the next piece
+// read ahead.  Returns the bytes added.
 static size_t FIO_refillInput(SyncStream *s) {
   if (!s->source) return 0;
+  if (s->reader) {
+    // Everything taken before was consumed: what is available is new.
+    size_t got = AsyncReader_fill(s->reader, s->reader->base.jobCapacity);
+    // As in place, a source that grew is taken up to its stated size.
+    if (s->sizeLeft != SIZE_UNKNOWN) {
+      if (got > s->sizeLeft) got = static_cast<size_t>(s->sizeLeft);
+      s->sizeLeft -= got;
+    }
+    s->inStart = const_cast<unsigned char *>(s->reader->data);
+    s->inLoaded = got;
+    return got;
+  }
   if (s->inLoaded >= std::min(s->inCapacity, ZSTD_CStreamInSize())) return 0;
   if (s->inLoaded && s->inStart != s->inBuffer) memmove(s->inBuffer, s->inStart, s->inLoaded);
   s->inStart = s->inBuffer;
-  size_t got = fread(s->inBuffer + s->inLoaded, 1, s->inCapacity - s->inLoaded, s->source);
-  if (got < s->inCapacity - s->inLoaded && ferror(s->source)) FIO_raiseFatal(37, "Read error");
+  // A source of known size is read up to its end and no further: the read
+  // that would only report the end is left out (the loop ends at that size).
+  size_t room = s->inCapacity - s->inLoaded;
+  if (s->sizeLeft < room) room = static_cast<size_t>(s->sizeLeft);
+  size_t got = room ? fread(s->inBuffer + s->inLoaded, 1, room, s->source) : 0;
+  if (s->sizeLeft != SIZE_UNKNOWN) s->sizeLeft -= got;
+  if (got < room && ferror(s->source)) FIO_raiseFatal(37, "Read error");
   s->inLoaded += got;
   return got;
 }
@@ -375,12 +406,15 @@ static uint64_t FIO_encodeZstd(FIO_RunContext *runCtx, FIO_Preferences *prefs, C
     while (inBuff.pos != inBuff.size || (directive == ZSTD_e_end && stillToFlush != 0)) {
       size_t oldPos = inBuff.pos;
       ZSTD_outBuffer outBuff = {s->outBuffer, s->outCapacity, 0};
-      size_t toFlushNow = ZSTD_toFlushNow(ress->cctx);
+      // Only the adaptive level asks: with workers the question takes a
+      // lock a worker may hold.
+      size_t toFlushNow = prefs->adaptEnabled ? ZSTD_toFlushNow(ress->cctx) : 1;
       stillToFlush = ZSTD_compressStream2(ress->cctx, &outBuff, &inBuff, directive);
       FIO_checkLib("ZSTD_compressStream2(ress->cctx, &outBuff, &inBuff, directive)", stillToFlush);
+      if (s->reader) AsyncReader_consume(s->reader, inBuff.pos - oldPos);
       s->inStart += inBuff.pos - oldPos;
       s->inLoaded -= inBuff.pos - oldPos;
-      if (s->inLoaded == 0) s->inStart = s->inBuffer;
+      if (s->inLoaded == 0 && !s->reader) s->inStart = s->inBuffer;
       adapt.inputPresented++;
       if (oldPos == inBuff.pos) adapt.inputBlocked++;
       if (!toFlushNow) adapt.flushWaiting = true;
@@ -409,7 +443,8 @@ static int FIO_compressFilename_format(FIO_RunContext *runCtx, FIO_Preferences *
                                        const char *dstFileName, const char *srcFileName, uint64_t srcSize,
                                        int compressionLevel) {
   TIME_t timeStart = TIME_now();
-  clock_t cpuStart = clock();
+  // The process's processor time is a system call: asked only when shown.
+  clock_t cpuStart = fioDisplay.verbosity >= 4 ? clock() : 0;
   DISPLAYLEVEL(5, "%s: %llu bytes \n", srcFileName, static_cast<unsigned long long>(srcSize));
   switch (prefs->format) {
     case formatGzip:
@@ -488,13 +523,13 @@ static int FIO_compressDst_process(void *p) {
                                      c->compressionLevel);
 }
 
-static int FIO_compressDst_close(void *p) {
+static int FIO_compressDst_finish(void *p) {
   auto *c = static_cast<CompressDstCtx *>(p);
   SyncStream *s = &c->ress->stream;
   DISPLAYLEVEL(6, "FIO_compressFilename_dstFile: closing dst: %s \n", c->dstFileName);
   if (!c->prefs->testOnly) FIO_finishSparse(c->prefs, s->destination, s->pendingSkip);
   s->pendingSkip = 0;
-  int err = FIO_closeStream(s->destination);
+  int err = FIO_flushStream(s->destination);
   s->destination = nullptr;
   return err;
 }
@@ -507,7 +542,7 @@ static int FIO_compressFilename_dstFile(FIO_RunContext *runCtx, FIO_Preferences 
     return FIO_compressFilename_format(runCtx, prefs, ress, dstFileName, srcFileName, srcSize, compressionLevel);
   DISPLAYLEVEL(6, "FIO_compressFilename_dstFile: opening dst: %s \n", dstFileName);
   CompressDstCtx ctx{runCtx, prefs, ress, dstFileName, srcFileName, srcSize, compressionLevel};
-  FIO_DestinationSteps steps{&ctx, FIO_compressDst_attach, FIO_compressDst_process, FIO_compressDst_close};
+  FIO_DestinationSteps steps{&ctx, FIO_compressDst_attach, FIO_compressDst_process, FIO_compressDst_finish};
   return FIO_destinationProcedure(runCtx, prefs, srcFileName, srcStat, dstFileName, &steps);
 }
 
@@ -515,9 +550,11 @@ static int FIO_compressFilename_srcFile(FIO_RunContext *runCtx, FIO_Preferences 
                                         const char *dstFileName, const char *srcFileName, int compressionLevel) {
   DISPLAYLEVEL(6, "FIO_compressFilename_srcFile: %s \n", srcFileName);
   bool isStdin = FIO_isStdin(srcFileName);
+  stat_t st;
+  bool haveStat = false;
   if (!isStdin) {
-    stat_t st;
     if (UTIL_stat(-1, srcFileName, &st)) {
+      haveStat = true;
       if (UTIL_isDirectoryStat(&st)) {
         DISPLAYLEVEL(1, "zstd: %s is a directory -- ignored \n", srcFileName);
         return 1;
@@ -533,13 +570,25 @@ static int FIO_compressFilename_srcFile(FIO_RunContext *runCtx, FIO_Preferences 
     return 0;
   }
   stat_t srcStat;
-  FILE *src = FIO_openSource(prefs, srcFileName, &srcStat);
+  FILE *src = FIO_openSource(prefs, srcFileName, &srcStat, haveStat ? &st : nullptr);
   if (!src) return 1;
   SyncStream *s = &ress->stream;
   s->source = src;
   s->inStart = s->inBuffer;
   s->inLoaded = 0;
+  s->sizeLeft = UTIL_statSize(&srcStat);
+  // Reads are as large as the input buffer: the stream's own buffer would
+  // only add a copy, and a status query to size it.
+  if (!isStdin) setvbuf(src, nullptr, _IONBF, 0);
+  // A small file is read here: handing it to a thread costs more than it
+  // saves.
+  if (ress->readAhead && (s->sizeLeft == SIZE_UNKNOWN || s->sizeLeft >= kAsyncMinSize)) {
+    s->reader = ress->readAhead;
+    AsyncReader_attachFile(s->reader, src);
+  }
   int result = FIO_compressFilename_dstFile(runCtx, prefs, ress, dstFileName, srcFileName, &srcStat, compressionLevel);
+  if (s->reader) AsyncReader_attachFile(s->reader, nullptr);
+  s->reader = nullptr;
   s->source = nullptr;
   s->inStart = s->inBuffer;
   s->inLoaded = 0;

@@ -19,8 +19,6 @@ struct DecompressionResources {
 
 // Error value of frame decoding, never a real size.
 constexpr uint64_t kFrameError = static_cast<uint64_t>(-2);
-// Below this size a file is read and written without the I/O threads.
-constexpr uint64_t kAsyncMinSize = 3 * (128 << 10);
 constexpr uint32_t kDefaultMemLimit = 1u << 27;
 
 }  // namespace
@@ -245,8 +243,8 @@ static int FIO_decompressDst_process(void *p) {
   return FIO_decodeFrames(c->runCtx, c->prefs, c->ress, c->dstFileName, c->srcFileName);
 }
 
-static int FIO_decompressDst_close(void *p) {
-  return AsyncWriter_detachAndClose(static_cast<DecompressDstCtx *>(p)->ress->writer);
+static int FIO_decompressDst_finish(void *p) {
+  return AsyncWriter_detach(static_cast<DecompressDstCtx *>(p)->ress->writer);
 }
 
 static int FIO_decompressFilename_dstFile(FIO_RunContext *runCtx, FIO_Preferences *prefs,
@@ -255,7 +253,7 @@ static int FIO_decompressFilename_dstFile(FIO_RunContext *runCtx, FIO_Preference
   if (AsyncWriter_currentFile(ress->writer) || prefs->testOnly)
     return FIO_decodeFrames(runCtx, prefs, ress, dstFileName, srcFileName);
   DecompressDstCtx ctx{runCtx, prefs, ress, dstFileName, srcFileName};
-  FIO_DestinationSteps steps{&ctx, FIO_decompressDst_attach, FIO_decompressDst_process, FIO_decompressDst_close};
+  FIO_DestinationSteps steps{&ctx, FIO_decompressDst_attach, FIO_decompressDst_process, FIO_decompressDst_finish};
   return FIO_destinationProcedure(runCtx, prefs, srcFileName, srcStat, dstFileName, &steps);
 }
 
@@ -273,7 +271,7 @@ static int FIO_decompressFilename_srcFile(FIO_RunContext *runCtx, FIO_Preference
   uint64_t size = UTIL_statSize(&srcStat);
   int threaded = isStdin || size == SIZE_UNKNOWN || size >= kAsyncMinSize;
   IoJobPool_setThreaded(&ress->reader->base, threaded);
-  IoJobPool_setThreaded(&ress->writer->base, threaded);
+  AsyncWriter_setThreaded(ress->writer, threaded);
   AsyncReader_attachFile(ress->reader, src);
   int result = FIO_decompressFilename_dstFile(runCtx, prefs, ress, dstFileName, srcFileName, &srcStat);
   AsyncReader_attachFile(ress->reader, nullptr);

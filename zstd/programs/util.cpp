@@ -63,6 +63,12 @@ bool UTIL_stat(int fd, const char *path, stat_t *statbuf) {
   return traceExit(r == 0);
 }
 
+bool UTIL_statAgain(int fd, const char *path, stat_t *statbuf, const stat_t *taken) {
+  if (traceOn) return UTIL_stat(fd, path, statbuf);
+  *statbuf = *taken;
+  return statbuf->kind != plat::FileKind::none;
+}
+
 bool UTIL_statIsRegular(const stat_t *statbuf) { return statbuf->kind == plat::FileKind::regular; }
 
 uint64_t UTIL_statSize(const stat_t *statbuf) {
@@ -131,6 +137,11 @@ bool UTIL_isSameFile(const char *a, const char *b) {
   return traceExit(yes);
 }
 
+bool UTIL_isSameFileTaken(const char *a, const char *b, const stat_t *sa, const stat_t *sb) {
+  if (traceOn) return UTIL_isSameFile(a, b);
+  return strcmp(a, b) == 0 || plat::sameFile(*sa, *sb);
+}
+
 bool UTIL_isSameFileStat(const char *a, const char *b, const stat_t *sa, const stat_t *sb) {
   traceEnter("UTIL_isSameFileStat(%s, %s)", a, b);
   return traceExit(plat::sameFile(*sa, *sb));
@@ -175,30 +186,36 @@ int UTIL_chmod(int fd, const char *path, const stat_t *statbuf, uint32_t permiss
   }
   if (!UTIL_statIsRegular(statbuf)) return traceExit(0);
   traceEnter("chmod");
-  int r = traceExit(plat::setMode(path, permissions));
+  int r = traceExit(fd >= 0 ? plat::setModeOpen(fd, path, permissions) : plat::setMode(path, permissions));
   return traceExit(r);
 }
 
-int UTIL_setFileStat(int fd, const char *path, const stat_t *srcStat) {
+int UTIL_setFileStat(int fd, const char *path, const stat_t *srcStat, const stat_t *dstTaken) {
   traceEnter("UTIL_setFileStat(%d, %s)", fd, path);
   stat_t dst;
-  if (!UTIL_stat(fd, path, &dst) || !UTIL_statIsRegular(&dst)) return traceExit(-1);
+  bool got = dstTaken ? UTIL_statAgain(fd, path, &dst, dstTaken) : UTIL_stat(fd, path, &dst);
+  if (!got || !UTIL_statIsRegular(&dst)) return traceExit(-1);
   int failures = 0;
   if (UTIL_chmod(fd, path, &dst, srcStat->mode & 0777) != 0) failures++;
   errno = 0;
   return traceExit(failures);
 }
 
-int UTIL_utime(const char *path, const stat_t *srcStat) {
+int UTIL_utime(int fd, const char *path, const stat_t *dstStat, const stat_t *srcStat) {
   traceEnter("UTIL_utime(%s)", path);
   // Only a regular destination takes the source's times: a device or a
   // pipe named as output must not be touched.
-  stat_t dst;
-  if (plat::statPath(path, &dst) != 0 || !UTIL_statIsRegular(&dst)) return traceExit(-1);
+  stat_t local;
+  if (!dstStat) {
+    int got = fd >= 0 ? plat::statFd(fd, &local) : plat::statPath(path, &local);
+    if (got != 0) return traceExit(-1);
+    dstStat = &local;
+  }
+  if (!UTIL_statIsRegular(dstStat)) return traceExit(-1);
   auto now = std::chrono::system_clock::now().time_since_epoch();
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
   plat::FileTime atime{ns / 1000000000, ns % 1000000000};
-  int r = plat::setTimes(path, atime, srcStat->mtime);
+  int r = fd >= 0 ? plat::setTimesOpen(fd, path, atime, srcStat->mtime) : plat::setTimes(path, atime, srcStat->mtime);
   errno = 0;
   return traceExit(r);
 }

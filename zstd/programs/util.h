@@ -23,6 +23,10 @@ int UTIL_noticeLevel();
 
 // Status by descriptor when fd >= 0, else by path.  True when obtained.
 bool UTIL_stat(int fd, const char *path, stat_t *statbuf);
+// The same question about a file whose status `taken` was obtained just
+// before (kind none when that failed).  With the trace on it is asked again,
+// so the trace shows every question; else the answer is the record.
+bool UTIL_statAgain(int fd, const char *path, stat_t *statbuf, const stat_t *taken);
 bool UTIL_isRegularFile(const char *path);
 bool UTIL_isFdRegularFile(int fd);
 bool UTIL_isDirectory(const char *path);
@@ -39,6 +43,9 @@ uint64_t UTIL_getFileSize(const char *path);
 uint64_t UTIL_getTotalFileSize(const char *const *fileNames, unsigned nbFiles);
 // True when both paths name the same existing file (identical texts always).
 bool UTIL_isSameFile(const char *a, const char *b);
+// UTIL_isSameFile for two paths whose status records were just obtained:
+// asked again by path with the trace on, else answered from the records.
+bool UTIL_isSameFileTaken(const char *a, const char *b, const stat_t *sa, const stat_t *sb);
 // Same question answered from two status records taken earlier: true when
 // they hold the same file identity.
 bool UTIL_isSameFileStat(const char *a, const char *b, const stat_t *sa, const stat_t *sb);
@@ -52,16 +59,17 @@ bool UTIL_isConsole(FILE *stream);
 
 // ---- changing files ----
 
-// Sets permission bits of a regular file (status taken when statbuf is
-// nullptr).  Returns 0 when nothing needed doing, else the platform result.
+// Sets permission bits of a regular file, through the descriptor when
+// fd >= 0 (status taken when statbuf is nullptr).  Returns 0 when nothing needed doing, else the platform result.
 int UTIL_chmod(int fd, const char *path, const stat_t *statbuf, uint32_t permissions);
-// Copies the source's permission bits to a regular destination.  Returns 0,
-// 1 when the permission change failed, -1 when the destination has no status
-// or is not a regular file.
-int UTIL_setFileStat(int fd, const char *path, const stat_t *srcStat);
+// Copies the source's permission bits to a regular destination (its status
+// just taken: dstTaken, if given).  Returns 0, 1 when the permission change
+// failed, -1 when the destination has no status or is not a regular file.
+int UTIL_setFileStat(int fd, const char *path, const stat_t *srcStat, const stat_t *dstTaken = nullptr);
 // Sets the destination's modification time to the source's and its access
-// time to now, for a regular destination only.  Returns 0 or -1.
-int UTIL_utime(const char *path, const stat_t *srcStat);
+// time to now, for a regular destination only, through the descriptor when
+// fd >= 0 (its status taken when dstStat is nullptr).  Returns 0 or -1.
+int UTIL_utime(int fd, const char *path, const stat_t *dstStat, const stat_t *srcStat);
 
 // ---- other services ----
 
