@@ -6,23 +6,11 @@
 # packaging tools.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-deps=$("$top/scripts/setup.sh")
-
-# Debian's own checker of packages, installed when missing.
-if ! command -v lintian >/dev/null; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "package: lintian is missing; install it with: sudo apt-get install lintian" >&2
-    exit 1
-  fi
-  echo "package: installing lintian" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -q update >/dev/null
-  apt-get -q install -y --no-install-recommends lintian >/dev/null
-fi
+. "$top/scripts/build.sh"
 
 dir=${TOLVANE_BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" >/dev/null
-cmake --build "$dir" -j "${TOLVANE_JOBS:-$(nproc)}"
+export TOLVANE_PACKAGING=1
+tolvane_build "$dir"
 rm -rf "$dir/packages"
 (cd "$dir" && cpack -B "$dir/packages" >/dev/null)
 rm -rf "$dir/packages/_CPack_Packages"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tools that are missing, then fetches and builds the
 # libraries into the dependency cache.  Prints the cache's CMake file.
+#   TOLVANE_PACKAGING=1 scripts/setup.sh   also the package checker (lintian)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -8,6 +9,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 packages=(cmake g++ make pkg-config python3 xz-utils ca-certificates
           zlib1g-dev libxxhash-dev libgtest-dev libgmock-dev 7zip time libmimalloc-dev
           groff-base man-db dpkg-dev)
+# packaging (scripts/package.sh) also checks the package with Debian's checker
+if [ -n "${TOLVANE_PACKAGING:-}" ]; then
+  packages+=(lintian)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
