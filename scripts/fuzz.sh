@@ -81,18 +81,17 @@ run_one() {
 }
 
 failed=0
-pids=()
-wait_some() {
-  local i
-  for i in "${!pids[@]}"; do
-    wait "${pids[$i]}" || failed=1
-  done
-  pids=()
-}
+running=0
 for t in "${targets[@]}"; do
+  if [ $running -ge "$parallel" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
   run_one "$t" &
-  pids+=($!)
-  if [ ${#pids[@]} -ge "$parallel" ]; then wait_some; fi
+  running=$((running + 1))
 done
-wait_some
+while [ $running -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
 exit $failed
