@@ -8,7 +8,8 @@
 #   scripts/fuzz.sh --list             the target names
 # New inputs go to build-fuzz/corpus/<target>/, crashes to
 # build-fuzz/artifacts/<target>/; the status is 1 when a target failed.
-# Extra libFuzzer flags: TOLVANE_FUZZ_FLAGS.
+# fuzz/dict/<target>.dict, when there is one, gives the words of the input
+# language.  Extra libFuzzer flags: TOLVANE_FUZZ_FLAGS.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-all}
@@ -65,10 +66,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_one() {
   local t=$1 work=$dir/corpus/$1 art=$dir/artifacts/$1/ run=$dir/run/$1 log=$dir/logs/$1.log
   mkdir -p "$work" "$art" "$run" "$(dirname "$log")"
-  local rc=0
+  local rc=0 dict=()
+  [ -f "$top/fuzz/dict/$t.dict" ] && dict=(-dict="$top/fuzz/dict/$t.dict")
   (cd "$run" && "$dir/fuzz/$t" "$work" "$top/fuzz/corpus/$t" -max_total_time="$seconds" \
      -artifact_prefix="$art" -close_fd_mask=3 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-     -print_final_stats=1 ${TOLVANE_FUZZ_FLAGS:-}) >"$log" 2>&1 || rc=$?
+     -print_final_stats=1 "${dict[@]}" ${TOLVANE_FUZZ_FLAGS:-}) >"$log" 2>&1 || rc=$?
   local execs
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ $rc -eq 0 ]; then
