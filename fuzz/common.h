@@ -51,8 +51,10 @@ class StdinFeed {
     if (dup2(file_.fd(), 0) < 0) abort();
   }
   void set(const uint8_t *data, size_t size) {
+    // Drops what the stream buffered of the previous input first: a seek
+    // alone may land inside that buffer and reuse its stale bytes.
+    fflush(stdin);
     file_.set(data, size);
-    // drops what the stream buffered from the previous input
     fseek(stdin, 0, SEEK_SET);
     clearerr(stdin);
   }
