@@ -60,6 +60,12 @@ cmake --build "$dir" -j "$jobs" --target "${build_targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# the leaks known inside the libraries: the sanitizer build's suppressions
+supp=
+for f in "$top/tests/lsan.supp" "$top/tests/ambrel/lsan.supp"; do
+  if [ -f "$f" ]; then supp=$f; break; fi
+done
+export LSAN_OPTIONS=${LSAN_OPTIONS:-${supp:+suppressions=$supp:}print_suppressions=0}
 
 # One target: runs in a scratch folder of its own (relative names the
 # targets make stay there) and prints one summary line.
