@@ -2,6 +2,8 @@
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from
 the behaviour tables' own inputs: their arguments, standard input and files.
 The corpora are kept in the tree; run this again after the tables change.
+Files named regress-* are inputs of faults the fuzzers found, kept as they
+are.
 
   python3 fuzz/seeds.py [--bin build/bin]
 
@@ -70,8 +72,10 @@ class Seeds:
         for target, seeds in sorted(self.sets.items()):
             folder = os.path.join(CORPUS, target)
             os.makedirs(folder, exist_ok=True)
+            # "regress-*" are inputs of fixed faults, kept by hand
             for old in os.listdir(folder):
-                os.remove(os.path.join(folder, old))
+                if not old.startswith("regress-"):
+                    os.remove(os.path.join(folder, old))
             for name in sorted(seeds)[:MAX_SEEDS]:
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(seeds[name])
