@@ -7,6 +7,9 @@
 #include <string>
 
 #include "ambrel.h"
+#include "operations.h"
+#include "options.h"
+#include "shell.h"
 #include "common.h"
 #include "libxml.h"
 #include "xml_common.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common.h"
+#include "encoding.h"
 #include "ferrow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "common.h"
+#include "cmdline.h"
+#include "encoding.h"
 #include "ferrow.h"
+#include "input.h"
+#include "output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;

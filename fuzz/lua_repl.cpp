@@ -5,6 +5,7 @@
 // for the interpreter's and drop them, so the input never executes.
 #include "common.h"
 #include "driver.h"
+#include "interactive.h"
 
 void print_message(const char *, const char *) {}
 

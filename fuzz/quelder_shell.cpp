@@ -3,6 +3,8 @@
 // sample).  Inputs naming the commands that read or write files (load, save,
 // write, relaxng, validate) are skipped: they would touch the machine.
 #include "common.h"
+#include "driver.h"
+#include "loader.h"
 #include "shell.h"
 #include "xml_common.h"
 

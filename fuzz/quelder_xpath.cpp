@@ -7,7 +7,11 @@
 #include <string>
 
 #include "common.h"
+#include "driver.h"
+#include "loader.h"
 #include "lint.h"
+#include "options.h"
+#include "pipeline.h"
 #include "xml_common.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

@@ -14,6 +14,7 @@ void scanWords(const uint8_t *data, size_t size) {
   fuzz::Words words(data, size, "zstd");
   CliState state;
   CLI_initState(&state, "zstd");
+  state.displayLevel = 1;  // quiet: only the parse matters
   FileNameTable *inputs = UTIL_newFileNameTable(static_cast<size_t>(words.argc()));
   FileNameTable *lists = UTIL_newFileNameTable(static_cast<size_t>(words.argc()));
   if (!inputs || !lists) abort();
@@ -26,7 +27,6 @@ void scanWords(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
-  CLI_setDisplayLevel(1);
   const uint8_t which = data[0] % 9;
   data++;
   size--;
@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const char *cursor = text.c_str();
   CliState state;
   memset(&state, 0, sizeof state);
+  state.displayLevel = 1;
   fuzz::guardedRun([&] {
     switch (which) {
       case 0: {
@@ -48,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       case 1: readZstdParams(cursor, &state); break;
       case 2: {
         int low = 1, high = 19;
-        readAdaptBounds(cursor, &low, &high);
+        readAdaptBounds(cursor, &low, &high, 1);
         break;
       }
-      case 3: readCoverSpec(cursor, &state.coverSettings); break;
-      case 4: readFastCoverSpec(cursor, &state.fastCoverSettings); break;
-      case 5: readLegacySpec(cursor, &state.dictSelectivity); break;
-      case 6: readSizeArg(&cursor); break;
-      default: readIntArg(&cursor); break;
+      case 3: readCoverSpec(cursor, &state.coverSettings, 1); break;
+      case 4: readFastCoverSpec(cursor, &state.fastCoverSettings, 1); break;
+      case 5: readLegacySpec(cursor, &state.dictSelectivity, 1); break;
+      case 6: readSizeArg(&cursor, 1); break;
+      default: readIntArg(&cursor, 1); break;
     }
   });
   // the cursor stays inside the text
