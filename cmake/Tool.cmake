@@ -3,8 +3,18 @@
 function(tolvane_add_tool name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  tolvane_add_manifest(${name})
   target_link_libraries(${name} PRIVATE platform ${A_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# tolvane_add_manifest(<target>)
+# On Windows a program carries the suite's application manifest (UTF-8 as
+# its code page); elsewhere nothing.
+function(tolvane_add_manifest name)
+  if(WIN32)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/manifest.rc)
+  endif()
 endfunction()
 
 # tolvane_add_table(<tool> <table.py>...)
@@ -25,6 +35,7 @@ endfunction()
 function(tolvane_add_unit tool name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  tolvane_add_manifest(${name})
   target_link_libraries(${name} PRIVATE platform ${A_LIBS} GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${name} TEST_PREFIX ${tool}/ PROPERTIES LABELS ${tool} DISCOVERY_TIMEOUT 30)

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Installs the build tools that are missing, then fetches and builds the
 # libraries into the dependency cache.  Prints the cache's CMake file.
+#   TOLVANE_WINDOWS=1 scripts/setup.sh   the same for the Windows build: the
+#   MinGW-w64 cross toolchain and Wine, and the libraries built for Windows
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Debian packages the build and the tests need; installed only when missing.
 packages=(cmake g++ make pkg-config python3 xz-utils ca-certificates
           zlib1g-dev libxxhash-dev libgtest-dev libgmock-dev 7zip time)
+target=linux
+if [ -n "${TOLVANE_WINDOWS:-}" ]; then
+  target=windows
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+             libz-mingw-w64-dev wine64 wine)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -22,4 +30,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get -q install -y --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-python3 "$here/deps.py"
+python3 "$here/deps.py" --target "$target"

@@ -1,0 +1,29 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (GCC, POSIX
+# thread model so that std::thread works).  Programs are linked statically:
+# each .exe needs only the system's DLLs.  Tests run the programs through Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(TOLVANE_MINGW x86_64-w64-mingw32)
+
+set(CMAKE_C_COMPILER ${TOLVANE_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TOLVANE_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${TOLVANE_MINGW}-windres)
+set(CMAKE_AR ${TOLVANE_MINGW}-gcc-ar-posix CACHE FILEPATH "archiver")
+set(CMAKE_RANLIB ${TOLVANE_MINGW}-gcc-ranlib-posix CACHE FILEPATH "ranlib")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TOLVANE_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc")
+
+# Debian's "wine" wrapper prints a hint about 32-bit Wine on every start
+find_program(TOLVANE_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(TOLVANE_WINE NAMES wine64 wine)
+if(TOLVANE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLVANE_WINE})
+endif()
