@@ -17,16 +17,30 @@ function(tolvane_add_manifest name)
   endif()
 endfunction()
 
+# tolvane_under_wine(<test>...)
+# In a cross build the tests run under Wine: they share one prefix and the
+# one wineserver that the "wine" fixture keeps alive for the run.
+function(tolvane_under_wine)
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${TOLVANE_WINE_ENV}")
+  endif()
+endfunction()
+
 # tolvane_add_table(<tool> <table.py>...)
 # Registers behaviour tables with CTest; each runs through the shared runner
 # against the built binaries in bin/.
 function(tolvane_add_table tool)
+  set(wine)
+  if(CMAKE_CROSSCOMPILING)
+    set(wine --wine ${TOLVANE_WINE})
+  endif()
   foreach(table ${ARGN})
     get_filename_component(stem ${table} NAME_WE)
     add_test(NAME ${tool}/${stem}
       COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/harness/runner.py
-              --bin ${CMAKE_BINARY_DIR}/bin ${CMAKE_CURRENT_SOURCE_DIR}/${table})
+              --bin ${CMAKE_BINARY_DIR}/bin ${wine} ${CMAKE_CURRENT_SOURCE_DIR}/${table})
     set_tests_properties(${tool}/${stem} PROPERTIES LABELS ${tool})
+    tolvane_under_wine(${tool}/${stem})
   endforeach()
 endfunction()
 
@@ -38,7 +52,13 @@ function(tolvane_add_unit tool name)
   tolvane_add_manifest(${name})
   target_link_libraries(${name} PRIVATE platform ${A_LIBS} GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(${name} TEST_PREFIX ${tool}/ PROPERTIES LABELS ${tool} DISCOVERY_TIMEOUT 30)
+  if(CMAKE_CROSSCOMPILING)
+    # listed under Wine when the tests start, one program after the other
+    gtest_discover_tests(${name} TEST_PREFIX ${tool}/ DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS ${tool} FIXTURES_REQUIRED wine ENVIRONMENT "${TOLVANE_WINE_ENV}")
+  else()
+    gtest_discover_tests(${name} TEST_PREFIX ${tool}/ PROPERTIES LABELS ${tool} DISCOVERY_TIMEOUT 30)
+  endif()
 endfunction()
 
 # tolvane_add_tool_tests(<tool> [CORE <library>])

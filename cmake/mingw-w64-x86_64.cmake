@@ -24,6 +24,11 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc")
 # Debian's "wine" wrapper prints a hint about 32-bit Wine on every start
 find_program(TOLVANE_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(TOLVANE_WINE NAMES wine64 wine)
+find_program(TOLVANE_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine)
 if(TOLVANE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLVANE_WINE})
+  # one Wine prefix per build folder, quiet, without the browser and .NET
+  # stand-ins that a new prefix would offer to install
+  set(TOLVANE_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
+      "WINEDLLOVERRIDES=mscoree,mshtml=" WINESERVER=${TOLVANE_WINESERVER})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env ${TOLVANE_WINE_ENV} ${TOLVANE_WINE})
 endif()

@@ -67,7 +67,7 @@ class Case:
                  stdin=b"", stdout="", stderr="", status=0, files=None, setup=(),
                  expect_files=None, stdout_to=None, stderr_to=None, readonly=(),
                  interrupt=None, check=None, timeout=120, cwd=None, tty_input=None,
-                 skip=None):
+                 skip=None, posix_only=None):
         self.name = name
         self.prog = prog            # program name in the bin directory
         self.args = list(args)
@@ -90,3 +90,35 @@ class Case:
         self.cwd = cwd              # relative to the scratch directory
         self.tty_input = tty_input  # lines typed at a pseudo-terminal, with TTY
         self.skip = skip            # a reason to skip, or None
+        self.posix_only = posix_only  # why the case needs a POSIX system, or None
+
+
+# The platform the programs under test were built for: "posix", or "windows"
+# when the runner starts them under Wine.  Set by the runner before it loads
+# the tables.
+PLATFORM = "posix"
+
+# Texts and names that differ by platform, one row per value.
+_VALUES = {
+    "null_device":     {"posix": "/dev/null", "windows": "NUL"},
+    "sep":             {"posix": "/", "windows": "\\"},
+    "xml_catalog":     {"posix": "file:///etc/xml/catalog", "windows": "file://C:/Tolvane/etc/xml/catalog"},
+    "sgml_catalog":    {"posix": "/etc/sgml/catalog", "windows": "C:/Tolvane/etc/sgml/catalog"},
+    "module_suffix":   {"posix": ".so", "windows": ".dll"},
+    "exe_suffix":      {"posix": "", "windows": ".exe"},
+}
+
+
+def pv(name):
+    """The platform's value of `name` (see _VALUES)."""
+    return _VALUES[name][PLATFORM]
+
+
+def windows():
+    return PLATFORM == "windows"
+
+
+def file_uri(path):
+    """A file: URI of an absolute path as the platform's libxml2 reads it:
+    file:///tmp/x on POSIX, file:///Z:/tmp/x under Wine (drive Z: is /)."""
+    return ("file:///Z:" if windows() else "file://") + path
