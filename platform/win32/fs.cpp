@@ -63,6 +63,29 @@ bool isNameSurrogate(const char *path) {
   return (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && (fd.dwReserved0 & 0x20000000);
 }
 
+// The status of a disk file through the newer per-class queries, for handles
+// that do not answer the older one (Wine's handles for streams inherited
+// from the host system).
+int statHandleEx(HANDLE h, FileStat *st) {
+  FILE_STANDARD_INFO si;
+  if (!GetFileInformationByHandleEx(h, FileStandardInfo, &si, sizeof si)) return win::fail();
+  st->kind = si.Directory ? FileKind::directory : FileKind::regular;
+  st->size = si.Directory ? 0 : static_cast<uint64_t>(si.EndOfFile.QuadPart);
+  st->links = si.NumberOfLinks;
+  st->mode = si.Directory ? 0777 : 0666;
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id)) {
+    st->dev = id.VolumeSerialNumber;
+    memcpy(&st->ino, id.FileId.Identifier, sizeof st->ino);
+  }
+  FILETIME created, accessed, written;
+  if (GetFileTime(h, &created, &accessed, &written)) {
+    st->atime = fromFiletime(accessed);
+    st->mtime = fromFiletime(written);
+  }
+  return 0;
+}
+
 int statHandle(HANDLE h, FileStat *st) {
   *st = FileStat{};
   switch (GetFileType(h)) {
@@ -82,7 +105,7 @@ int statHandle(HANDLE h, FileStat *st) {
       return 0;
   }
   BY_HANDLE_FILE_INFORMATION fi;
-  if (!GetFileInformationByHandle(h, &fi)) return win::fail();
+  if (!GetFileInformationByHandle(h, &fi)) return statHandleEx(h, st);
   st->kind = (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::directory : FileKind::regular;
   st->size = static_cast<uint64_t>(fi.nFileSizeHigh) << 32 | fi.nFileSizeLow;
   if (st->kind == FileKind::directory) st->size = 0;
@@ -145,10 +168,14 @@ int statFd(int fd, FileStat *st) {
 
 int statStream(FILE *f, FileStat *st) { return statFd(_fileno(f), st); }
 
-// Devices and pipes have no file index: they are never the same file.
+// Devices and pipes have no file index: they are never the same file.  A
+// disk file whose volume is unknown (serial 0: Wine gives no volume to
+// streams inherited from the host system) is compared by its index alone;
+// at worst two files are taken for one, and the write is refused.
 bool sameFile(const FileStat &a, const FileStat &b) {
   if (a.kind == FileKind::none || b.kind == FileKind::none) return false;
-  if (a.dev == 0 && a.ino == 0) return false;
+  if (a.ino == 0 || b.ino == 0) return false;
+  if (a.dev == 0 || b.dev == 0) return a.ino == b.ino;
   return a.dev == b.dev && a.ino == b.ino;
 }
 

@@ -1,6 +1,6 @@
 """Output files of -d: canonical XML, copies and meta-XML traces compared in
 full, and the failures around them (the output removed, the input kept)."""
-from harness import Case, ABSENT, EXISTS
+from harness import Case, ABSENT, EXISTS, pv
 from _texts import GOOD, BAD
 
 P = "ferrow"
@@ -149,7 +149,7 @@ CASES = [
     # writes beyond the file-size limit fail with the signal ignored
     Case("failed write of a regular output: removed", "/bin/sh",
          ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/ferrow -d out g.xml"], files={"g.xml": GOOD}, setup=OUT,
-         expect_files={"out/g.xml": ABSENT}, stderr="out/g.xml: File too large\n", status=3),
+         expect_files={"out/g.xml": ABSENT}, stderr="out/g.xml: " + pv("file_too_large") + "\n", status=3),
     out("output onto a full device", ["-d", "out", "g.xml"], {"g.xml": GOOD}, {"out/g.xml": EXISTS},
         setup=["mkdir out", "ln -s /dev/full out/g.xml"], stderr="out/g.xml: No space left on device\n",
         status=3),

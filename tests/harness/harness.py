@@ -106,7 +106,50 @@ _VALUES = {
     "sgml_catalog":    {"posix": "/etc/sgml/catalog", "windows": "C:/Tolvane/etc/sgml/catalog"},
     "module_suffix":   {"posix": ".so", "windows": ".dll"},
     "exe_suffix":      {"posix": "", "windows": ".exe"},
+    # "%p" of the C library: glibc 0x7f.., MinGW-w64 16 hex digits
+    "pointer_re":      {"posix": r"0x[0-9a-f]+", "windows": r"\b[0-9A-Fa-f]{16}\b"},
+    # a directory named as an input: POSIX opens it and fails to read it,
+    # Windows fails to open it
+    "directory_fails_at": {"posix": "read", "windows": "open"},
+    # a write past a file-size limit (Wine reports EFBIG as an invalid argument)
+    "file_too_large":  {"posix": "File too large", "windows": "Invalid argument"},
+    # strerror(ENAMETOOLONG) of the C library
+    "name_too_long":   {"posix": "File name too long", "windows": "Filename too long"},
 }
+
+
+# Why a case runs on POSIX systems only (Case.posix_only), by fixture.  The
+# runner counts these apart when it runs the Windows build under Wine.
+_POSIX_ONLY = {
+    "permissions": "permission bits (Windows keeps only the read-only attribute)",
+    "symlinks": "POSIX symbolic links (Wine shows one as its target and has no mklink)",
+    "dev_full": "/dev/full (Wine reports a full device as an I/O error, or not at all)",
+    "other_user": "running as another user",
+    "signals": "signals",
+    "shell": "a POSIX shell run from the program (os.execute)",
+    "ulimit": "ulimit",
+    "fifo": "FIFOs",
+    "devices": "POSIX device names (/dev/stdin)",
+    "closed_stream": "a closed standard stream (Wine starts the program with a handle that is not one)",
+    "cp1252": "byte 0x81 of code page 1252, which Windows maps to U+0081 where iconv refuses it",
+}
+
+
+def posix_only(fixture):
+    """The reason for Case(posix_only=...) of a fixture of _POSIX_ONLY."""
+    return _POSIX_ONLY[fixture]
+
+
+# Set by the runner under Wine: the command that runs a built program.
+_program_command = None
+
+
+def program(bindir, prog):
+    """The command (a list) that runs one of the built programs, for checks
+    that run a tool themselves."""
+    if _program_command:
+        return _program_command(bindir, prog)
+    return [bindir.rstrip("/") + "/" + prog]
 
 
 def pv(name):
@@ -116,6 +159,14 @@ def pv(name):
 
 def windows():
     return PLATFORM == "windows"
+
+
+def text_file(data):
+    """A file's bytes with the CR LF line ends of a Windows text file made LF
+    (only when every line ends so)."""
+    if windows() and data.count(b"\n") == data.count(b"\r\n"):
+        return data.replace(b"\r\n", b"\n")
+    return data
 
 
 def file_uri(path):

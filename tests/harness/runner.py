@@ -157,9 +157,12 @@ def run_case(case, ctx, table_path):
             return ["setup command failed: %s" % cmd, as_text(r.stderr)]
 
     exe = os.path.join(ctx.bin, case.prog)
-    argv = [ctx.sub(case.argv0) if case.argv0 else exe] + [ctx.sub(a) for a in case.args]
+    # a program outside {bin} (a shell around one of ours) runs as it is
+    native = WINE and os.path.isabs(case.prog)
+    args = [a.replace("{bin}", SHIMS) if native else a for a in case.args]
+    argv = [ctx.sub(case.argv0) if case.argv0 else exe] + [ctx.sub(a) for a in args]
     shown_argv0 = argv[0]
-    if WINE:
+    if WINE and not native:
         exe, argv = wine_command(ctx, case, exe, argv)
     cwd = os.path.join(tmp, ctx.sub(case.cwd)) if case.cwd else tmp
     preexec = None
@@ -209,7 +212,10 @@ def run_case(case, ctx, table_path):
             if msg:
                 problems.append("file %s: %s" % (rel, msg))
         else:
-            problems += compare("file " + rel, ctx.sub(want), open(p, "rb").read())
+            data = open(p, "rb").read()
+            if WINE and isinstance(want, str):
+                data = H.text_file(data)
+            problems += compare("file " + rel, ctx.sub(want), data)
     if case.check:
         msg = case.check(tmp)
         if msg:
@@ -406,6 +412,8 @@ def main():
         WINE = a.wine
         H.PLATFORM = "windows"
         SHIMS = make_shims(bindir)
+        H._program_command = lambda b, prog: [WINE, os.path.join(b, "winlaunch.exe"),
+                                              windows_path(os.path.join(b, prog + ".exe")), os.path.join(b, prog)]
     failed = total = skipped = posix = 0
     for table in a.tables:
         here = os.path.dirname(os.path.abspath(table))

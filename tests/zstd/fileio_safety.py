@@ -3,7 +3,7 @@ refusals, existing destinations, --rm, full devices, interrupts, and
 destinations that are not regular files."""
 import os
 
-from harness import ABSENT, EXISTS, Case, Contains, Interrupt
+from harness import ABSENT, EXISTS, Case, Contains, Interrupt, posix_only
 from _fileio_data import LARGE, SMALL, TEXT, file_mode
 
 Z = "zstd"
@@ -55,7 +55,8 @@ CASES = [
          expect_files={"a.zst": "keep"}),
     Case("dangling link as destination is replaced", Z, ["-f", "a", "-o", "l"], files={"a": SMALL},
          setup=["ln -s gone l"], stderr=Contains("a"), status=0,
-         check=lambda tmp: None if not os.path.islink(os.path.join(tmp, "l")) else "link kept"),
+         check=lambda tmp: None if not os.path.islink(os.path.join(tmp, "l")) else "link kept",
+         posix_only=posix_only("symlinks")),
     # --rm removes a source only after a complete output
     Case("--rm keeps the source of a failed decompression", Z, ["-d", "--rm", "bad.zst"],
          files={"bad.zst": b"\x28\xb5\x2f\xfd" + bytes(range(40))},
@@ -72,7 +73,8 @@ CASES = [
     # an output that fails on a full device keeps the source, whether the
     # failure shows when a block is written or only when the file is closed
     Case("--rm onto a full device, failing at close", Z, ["-q", "--rm", "a", "-o", "/dev/full"], files={"a": SMALL},
-         stderr="zstd: /dev/full: No space left on device \n", status=1, expect_files={"a": SMALL}),
+         stderr="zstd: /dev/full: No space left on device \n", status=1, expect_files={"a": SMALL},
+         posix_only=posix_only("dev_full")),
     # more than the output stream's 1 MiB buffer holds
     Case("--rm onto a full device, failing on a block", Z, ["-q", "--rm", "a", "-o", "/dev/full"],
          setup=["head -c 2097152 /dev/urandom > a"],
@@ -80,7 +82,8 @@ CASES = [
          expect_files={"a": EXISTS}),
     Case("-d --rm onto a full device, failing at close", Z, ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"],
          files={"a": SMALL}, setup=["{bin}/zstd -q a"], stderr="zstd: /dev/full: No space left on device \n",
-         status=1, expect_files={"a.zst": EXISTS}),
+         status=1, expect_files={"a.zst": EXISTS},
+         posix_only=posix_only("dev_full")),
     Case("-d --rm onto a full device, failing on the writer thread", Z,
          ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"], files={"a": LARGE * 4}, setup=["{bin}/zstd -q a"],
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
