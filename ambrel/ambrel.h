@@ -1,5 +1,7 @@
-// The catalog tool: settings record and the operations shared by its files.
+// The catalog tool: its exit statuses and the settings record every file
+// shares.  Each file's functions are declared in the header of its name.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 namespace ambrel {
@@ -31,51 +33,5 @@ struct Settings {
   int status;
   const char *programName;
 };
-
-void initSettings(Settings *s, const char *programName);
-
-// Results of the argument scans.
-enum ScanCode {
-  scanOk,
-  scanUnknownOption,   // "Unknown option %s"
-  scanMissingValues,   // "Missing arguments for option"
-  scanNoEntry,         // "No catalog entry specified to remove from"
-};
-
-// Option scan (the options before the catalog file argument).  On
-// scanUnknownOption *bad is the offending word.
-ScanCode parseOptions(Settings *s, int argc, char **argv, const char **bad);
-// Finds the catalog file argument: its index, or argc when there is none.
-ScanCode findCatalogWord(const Settings *s, int argc, char **argv, int *index);
-// Checks the values of every --add and --del that the edits will apply.
-ScanCode checkEdits(Settings *s, int argc, char **argv);
-// Applies the --add and --del edits in command-line order.
-void applyEdits(Settings *s, int argc, char **argv);
-
-void printUsage(const Settings *s);
-
-// One --add or --del edit; `values` are the option's values (all present).
-void addEdit(Settings *s, char **values);
-void delEdit(Settings *s, char **values);
-
-// Operations on the catalogs.
-void loadCatalogWord(Settings *s, const char *word);
-bool catalogIsSgml(const char *path);
-void runQueries(Settings *s, int argc, char **argv, int first);
-void finalWrite(Settings *s);
-int convertCatalog(Settings *s);
-void catalogShell(Settings *s);
-
-// Splits a shell argument text in place; see shell.cpp.
-constexpr int kShellMaxArgs = 20;
-int splitArguments(char *text, char **args);
-
-// Saving.  A dump function writes a catalog to a stream.
-using DumpFn = void (*)(void *catalog, FILE *out);
-// Writes the catalog to path through a temporary file in the same directory
-// that then replaces it.  Returns 0, or prints the failure and returns -1.
-int saveCatalog(const char *path, DumpFn dump, void *catalog);
-// True when path exists with content that could be lost by writing over it.
-bool holdsData(const char *path);
 
 }  // namespace ambrel

@@ -6,6 +6,9 @@
 #include "console.h"
 #include "env.h"
 #include "libxml.h"
+#include "operations.h"
+#include "options.h"
+#include "shell.h"
 #include "values.h"
 
 using namespace ambrel;
@@ -44,6 +47,7 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   plat::setBinaryMode(stdin);
   plat::setBinaryMode(stdout);
   plat::setBinaryMode(stderr);
@@ -63,6 +67,8 @@ int main(int argc, char **argv) {
   if (code == scanOk && (s.addCount || s.delCount)) code = checkEdits(&s, argc, argv);
   if (code != scanOk) return finish(reportScan(&s, code, bad));
 
+  bool edits = s.addCount || s.delCount || s.create || s.convert;
+  if (edits && !s.sgml && catalogIndex < argc && refuseToEdit(&s, argv[catalogIndex])) return finish(s.status);
   if (catalogIndex < argc) loadCatalogWord(&s, argv[catalogIndex]);
   if (s.convert && convertCatalog(&s) != 0) return finish(s.status);
 

@@ -10,6 +10,8 @@
 #include "ambrel.h"
 #include "fs.h"
 #include "libxml.h"
+#include "operations.h"
+#include "save.h"
 #include "values.h"
 
 namespace ambrel {
@@ -65,12 +67,43 @@ bool lacksEntries(const char *path, xmlCatalogPtr catalog) {
   return xmlCatalogIsEmpty(catalog) == 1;
 }
 
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// True when a regular file holds nothing but blanks and SGML comments
+// ("--" to the next "--"): a catalog without entries yet, or with only a
+// comment header.
+bool onlyBlanksAndComments(const char *path) {
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || st.kind != plat::FileKind::regular) return false;
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  bool inComment = false, ok = true;
+  int c;
+  while (ok && (c = getc(f)) != EOF) {
+    if (c == '-') {
+      int next = getc(f);
+      if (next == '-')
+        inComment = !inComment;
+      else if (!inComment)
+        ok = false;
+      else if (next != EOF)
+        ungetc(next, f);
+    } else if (!inComment && !isBlank(c)) {
+      ok = false;
+    }
+  }
+  if (ferror(f)) ok = false;
+  fclose(f);
+  return ok && !inComment;
+}
+
 // Loads an SGML catalog to edit it.  Returns -1 (after reporting it) when a
 // file with content does not load as a catalog and is about to be saved
-// over.
+// over; blanks and comments alone make an empty catalog.
 int loadForEdit(const Settings *s, const char *path, CatalogPtr *catalog) {
   catalog->reset(xmlLoadSGMLSuperCatalog(path));
   if (!s->noout || (*catalog ? !lacksEntries(path, catalog->get()) : !holdsData(path))) return 0;
+  if (onlyBlanksAndComments(path)) return 0;
   reportNotOverwritten(path);
   return -1;
 }
@@ -120,6 +153,7 @@ bool updatesSuper(const Settings *s, const char *file) {
 void sgmlAdd(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
   bool withSuper = updatesSuper(s, file);
+  if (refuseToEdit(s, file) || (withSuper && refuseToEdit(s, superPath))) return;
   CatalogPtr catalog, super;
   if (loadForEdit(s, file, &catalog) != 0 || (withSuper && loadForEdit(s, superPath, &super) != 0)) {
     s->status = statusSave;
@@ -148,6 +182,7 @@ void reportRemoveFailed(Settings *s, const char *path) {
 // emptied it.
 void sgmlDel(Settings *s, const char *file, const char *entry) {
   const char *superPath = plat::sgmlSuperCatalog;
+  if (refuseToEdit(s, file) || (updatesSuper(s, file) && refuseToEdit(s, superPath))) return;
   CatalogPtr catalog(xmlLoadSGMLSuperCatalog(file));
   if (!catalog || xmlACatalogRemove(catalog.get(), X(entry)) < 0) {
     reportRemoveFailed(s, file);
@@ -193,6 +228,15 @@ bool catalogIsSgml(const char *path) {
   }
   fclose(f);
   return c != '<';
+}
+
+bool refuseToEdit(Settings *s, const char *path) {
+  plat::FileStat st;
+  if (plat::statPath(path, &st) != 0 || (st.kind != plat::FileKind::fifo && st.kind != plat::FileKind::socket))
+    return false;
+  fprintf(stderr, "cannot edit %s: not a regular file\n", path);
+  s->status = statusSave;
+  return true;
 }
 
 bool holdsData(const char *path) {
@@ -264,7 +308,7 @@ void addEdit(Settings *s, char **values) {
     sgmlAdd(s, values[0], values[1]);
     return;
   }
-  int rc = values[2][0] == 0 ? xmlCatalogAdd(X(values[0]), nullptr, X(values[1]))
+  int rc = !values[2] || values[2][0] == 0 ? xmlCatalogAdd(X(values[0]), nullptr, X(values[1]))
                              : xmlCatalogAdd(X(values[0]), X(values[1]), X(values[2]));
   if (rc != 0) {
     printf("add command failed\n");

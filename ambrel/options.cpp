@@ -5,6 +5,8 @@
 
 #include "ambrel.h"
 #include "libxml.h"
+#include "operations.h"
+#include "options.h"
 
 namespace ambrel {
 
@@ -74,9 +76,12 @@ int valueCount(OptionId id, bool sgml) {
   return sgml ? 2 : 1;
 }
 
-// Checks that the edit option at index i has all its values.
+// Checks that the edit option at index i has all its values.  An XML --add
+// may stand at the very end without its last value: it gets none.
 ScanCode checkValues(OptionId id, bool sgml, int argc, int i) {
-  if (i + valueCount(id, sgml) < argc) return scanOk;
+  int needed = valueCount(id, sgml);
+  if (id == OptionId::add && !sgml) needed--;
+  if (i + needed < argc) return scanOk;
   return id == OptionId::add ? scanMissingValues : scanNoEntry;
 }
 
@@ -145,6 +150,14 @@ void initSettings(Settings *s, const char *programName) {
   s->status = statusOk;
   // a process may be started without argv[0]
   s->programName = programName ? programName : "ambrel";
+}
+
+const char *optionWord(size_t index) {
+  static char word[32];
+  if (index >= sizeof kOptions / sizeof kOptions[0]) return nullptr;
+  const OptionRow &row = kOptions[index];
+  snprintf(word, sizeof word, "%s%s", row.match == OptionMatch::oneDash ? "-" : "--", row.name);
+  return word;
 }
 
 void printUsage(const Settings *s) {

@@ -5,6 +5,7 @@
 
 #include "ambrel.h"
 #include "libxml.h"
+#include "shell.h"
 
 namespace ambrel {
 

@@ -9,58 +9,50 @@ namespace {
 // What the scan does after one option.
 enum class Step { next, reject, help, version };
 
-// Flags that let each option be given once; they live only while parsing.
+// What the scan keeps while it runs: the command and the once groups used.
 struct ParseState {
-  bool quality_set = false;
-  bool lgwin_set = false;
-  bool command_set = false;
-  bool keep_set = false;
-  bool squash_set = false;
-  bool concatenated_set = false;
-  bool comment_set = false;
-  bool suffix_set = false;
-  bool output_set = false;
+  unsigned used = 0;  // bit n: Once value n was given
   RunCommand command = RunCommand::compress;
 };
+
+bool used(const ParseState *p, Once group) { return p->used & (1u << static_cast<unsigned>(group)); }
+void mark(ParseState *p, Once group) { p->used |= 1u << static_cast<unsigned>(group); }
 
 Step refuse(const ToolSettings *s, const char *text) {
   say(s, "%s\n", text);
   return Step::reject;
 }
 
-Step set_command(ToolSettings *s, ParseState *p, RunCommand command, const char *shown) {
-  if (p->command_set) {
-    say(s, "command already set when parsing %s\n", shown);
-    return Step::reject;
+// Marks the row's once group; refuses a second use with the row's text.
+// `shown` is the option as the messages name it.
+Step take_once(const ToolSettings *s, ParseState *p, const OptionRow *row, const char *shown) {
+  if (row->once == Once::repeatable) return Step::next;
+  if (used(p, row->once)) {
+    char text[128];
+    snprintf(text, sizeof text, row->refusal, shown);
+    return refuse(s, text);
   }
-  p->command_set = true;
-  p->command = command;
+  mark(p, row->once);
   return Step::next;
 }
 
-Step set_quality(ToolSettings *s, ParseState *p, int quality) {
-  if (p->quality_set) return refuse(s, "quality already set");
-  p->quality_set = true;
-  s->quality = quality;
-  return Step::next;
-}
-
-// An option without a value; `shown` is the word as the messages name it.
-Step apply_flag(ToolSettings *s, ParseState *p, OptId id, const char *shown) {
-  switch (id) {
+// An option without a value.
+Step apply_flag(ToolSettings *s, ParseState *p, const OptionRow *row, const char *shown) {
+  if (take_once(s, p, row, shown) != Step::next) return Step::reject;
+  switch (row->id) {
     case OptId::best:
-      return set_quality(s, p, kMaxQuality);
+      s->quality = kMaxQuality;
+      return Step::next;
     case OptId::concatenated:
-      if (p->concatenated_set) return refuse(s, "argument -K / --concatenated already set");
-      p->concatenated_set = true;
       s->concatenated = true;
       return Step::next;
     case OptId::decompress:
-      return set_command(s, p, RunCommand::decompress, shown);
+      p->command = RunCommand::decompress;
+      return Step::next;
     case OptId::test:
-      return set_command(s, p, RunCommand::test, shown);
+      p->command = RunCommand::test;
+      return Step::next;
     case OptId::force:
-      if (s->force) return refuse(s, "force output overwrite already set");
       s->force = true;
       return Step::next;
     case OptId::help:
@@ -69,26 +61,18 @@ Step apply_flag(ToolSettings *s, ParseState *p, OptId id, const char *shown) {
       return Step::version;
     case OptId::keep:
     case OptId::rm:
-      if (p->keep_set) return refuse(s, "argument --rm / -j or --keep / -k already set");
-      p->keep_set = true;
-      s->remove_source = id == OptId::rm;
+      s->remove_source = row->id == OptId::rm;
       return Step::next;
     case OptId::no_copy_stat:
-      if (!s->copy_times) return refuse(s, "argument --no-copy-stat / -n already set");
       s->copy_times = false;
       return Step::next;
     case OptId::squash:
-      if (p->squash_set) return refuse(s, "argument --squash / -s already set");
-      p->squash_set = true;
       s->squash = true;
       return Step::next;
     case OptId::to_stdout:
-      if (p->output_set) return refuse(s, "write to standard output already set");
-      p->output_set = true;
       s->to_stdout = true;
       return Step::next;
     case OptId::verbose:
-      if (s->verbose > 0) return refuse(s, "argument --verbose / -v already set");
       s->verbose = 1;
       return Step::next;
     case OptId::comment:
@@ -103,9 +87,7 @@ Step apply_flag(ToolSettings *s, ParseState *p, OptId id, const char *shown) {
   return Step::reject;
 }
 
-Step set_window(ToolSettings *s, ParseState *p, const char *value, int high) {
-  if (p->lgwin_set) return refuse(s, "lgwin parameter already set");
-  p->lgwin_set = true;
+Step set_window(ToolSettings *s, const char *value, int high) {
   if (!parse_number(value, 0, high, &s->lgwin)) {
     say(s, "error parsing lgwin value [%s]\n", value);
     return Step::reject;
@@ -117,44 +99,37 @@ Step set_window(ToolSettings *s, ParseState *p, const char *value, int high) {
   return Step::next;
 }
 
-// An option with its value; `shown` is the option as the messages name it.
-Step apply_value(ToolSettings *s, ParseState *p, OptId id, const char *value, const char *shown) {
-  switch (id) {
+// An option with its value.
+Step apply_value(ToolSettings *s, ParseState *p, const OptionRow *row, const char *value, const char *shown) {
+  if (take_once(s, p, row, shown) != Step::next) return Step::reject;
+  switch (row->id) {
     case OptId::comment:
-      if (p->comment_set) return refuse(s, "comment already set");
-      p->comment_set = true;
       if (!decode_comment(value, s->comment, kMaxComment, &s->comment_size))
         return refuse(s, "invalid base64-encoded comment");
       return Step::next;
     case OptId::dictionary:
-      if (s->dictionary) return refuse(s, "dictionary path already set");
       s->dictionary = value;
       return Step::next;
     case OptId::suffix:
-      if (p->suffix_set) return refuse(s, "suffix already set");
-      p->suffix_set = true;
       s->suffix = value;
       return Step::next;
     case OptId::output:
-      if (p->output_set) {
+      if (used(p, Once::to_stdout)) {
         say(s, "write to standard output already set (%s)\n", shown);
         return Step::reject;
       }
       s->output = value;
       return Step::next;
-    case OptId::quality: {
-      if (p->quality_set) return refuse(s, "quality already set");
-      int quality = 0;
-      if (!parse_number(value, 0, kMaxQuality, &quality)) {
+    case OptId::quality:
+      if (!parse_number(value, 0, kMaxQuality, &s->quality)) {
         say(s, "error parsing quality value [%s]\n", value);
         return Step::reject;
       }
-      return set_quality(s, p, quality);
-    }
+      return Step::next;
     case OptId::lgwin:
-      return set_window(s, p, value, kMaxWindow);
+      return set_window(s, value, kMaxWindow);
     case OptId::large_window:
-      return set_window(s, p, value, kMaxLargeWindow);
+      return set_window(s, value, kMaxLargeWindow);
     case OptId::best:
     case OptId::concatenated:
     case OptId::decompress:
@@ -191,7 +166,9 @@ Step short_group(ToolSettings *s, ParseState *p, int *i) {
   for (size_t k = 1; word[k] != '\0'; k++) {
     char c = word[k];
     if (c >= '0' && c <= '9') {
-      if (set_quality(s, p, c - '0') != Step::next) return Step::reject;
+      if (used(p, Once::quality)) return refuse(s, "quality already set");
+      mark(p, Once::quality);
+      s->quality = c - '0';
       continue;
     }
     const OptionRow *row = find_letter(c);
@@ -201,7 +178,7 @@ Step short_group(ToolSettings *s, ParseState *p, int *i) {
     }
     const char shown[3] = {'-', c, '\0'};
     if (row->arg == ArgKind::flag) {
-      Step step = apply_flag(s, p, row->id, shown);
+      Step step = apply_flag(s, p, row, shown);
       if (step != Step::next) return step;
       continue;
     }
@@ -212,7 +189,7 @@ Step short_group(ToolSettings *s, ParseState *p, int *i) {
     }
     ++*i;
     if (!record(s, *i)) return refuse(s, "too many options passed");
-    return apply_value(s, p, row->id, s->argv[*i], shown);
+    return apply_value(s, p, row, s->argv[*i], shown);
   }
   return Step::next;
 }
@@ -225,7 +202,7 @@ Step long_option(ToolSettings *s, ParseState *p, const char *body) {
       if (row.arg == ArgKind::flag && strcmp(row.name, body) == 0) {
         char shown[32];
         snprintf(shown, sizeof shown, "--%s", row.name);
-        return apply_flag(s, p, row.id, shown);
+        return apply_flag(s, p, &row, shown);
       }
     }
   }
@@ -239,7 +216,7 @@ Step long_option(ToolSettings *s, ParseState *p, const char *body) {
         strlen(row.name) >= key_length) {
       char shown[32];
       snprintf(shown, sizeof shown, "--%s", row.name);
-      return apply_value(s, p, row.id, eq + 1, shown);
+      return apply_value(s, p, &row, eq + 1, shown);
     }
   }
   say(s, "invalid parameter: [%s]\n", body);
@@ -256,20 +233,20 @@ void apply_alias(ToolSettings *s, ParseState *p) {
   };
   if (named("brcat")) {
     p->command = RunCommand::decompress;
-    p->command_set = true;
+    mark(p, Once::command);
     s->concatenated = true;
-    p->concatenated_set = true;
+    mark(p, Once::concatenated);
     s->to_stdout = true;
-    p->output_set = true;
+    mark(p, Once::to_stdout);
   } else if (named("unbrotli")) {
     p->command = RunCommand::decompress;
-    p->command_set = true;
+    mark(p, Once::command);
   }
 }
 
 // The combinations refused after the scan, without a message of their own.
 bool coherent(const ToolSettings *s, const ParseState *p) {
-  if (s->inputs_named > 1 && p->output_set) return false;
+  if (s->inputs_named > 1 && used(p, Once::to_stdout)) return false;
   if (p->command == RunCommand::test && (s->output || s->to_stdout)) return false;
   if (s->squash && s->to_stdout) return false;
   if (strchr(s->suffix, '/') || strchr(s->suffix, '\\')) return false;

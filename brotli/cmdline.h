@@ -34,38 +34,49 @@ enum class OptId {
 };
 enum class ArgKind { flag, value };
 
+// Options that may be given once: rows of one group share it (a second -k
+// or -j, -d or -t, -w or --large_window is refused), and the quality digits
+// count as the quality group.  `repeatable` rows may come again.
+enum class Once {
+  repeatable, quality, window, command, keep, squash, concatenated, comment, suffix, to_stdout,
+  force, no_copy_stat, verbose, dictionary,
+};
+
 // One option: its letter (0 for none), its long name, whether it takes a
-// value.  Long flags match exactly; long values match by leading part, the
-// first row winning, so the order of the value rows matters.  The digits
-// (quality) are not rows.
+// value, its once group and the refusal of a second use (a format that may
+// name the option with %s).  Long flags match exactly; long values match by
+// leading part, the first row winning, so the order of the value rows
+// matters.  The digits (quality) are not rows.
 struct OptionRow {
   char letter;
   const char *name;
   ArgKind arg;
   OptId id;
+  Once once;
+  const char *refusal;
 };
 
 inline constexpr OptionRow kOptions[] = {
-    {'Z', "best",         ArgKind::flag,  OptId::best},
-    {'K', "concatenated", ArgKind::flag,  OptId::concatenated},
-    {'d', "decompress",   ArgKind::flag,  OptId::decompress},
-    {'f', "force",        ArgKind::flag,  OptId::force},
-    {'h', "help",         ArgKind::flag,  OptId::help},
-    {'k', "keep",         ArgKind::flag,  OptId::keep},
-    {'n', "no-copy-stat", ArgKind::flag,  OptId::no_copy_stat},
-    {'j', "rm",           ArgKind::flag,  OptId::rm},
-    {'s', "squash",       ArgKind::flag,  OptId::squash},
-    {'c', "stdout",       ArgKind::flag,  OptId::to_stdout},
-    {'t', "test",         ArgKind::flag,  OptId::test},
-    {'v', "verbose",      ArgKind::flag,  OptId::verbose},
-    {'V', "version",      ArgKind::flag,  OptId::version},
-    {'C', "comment",      ArgKind::value, OptId::comment},
-    {'D', "dictionary",   ArgKind::value, OptId::dictionary},
-    {'w', "lgwin",        ArgKind::value, OptId::lgwin},
-    {0,   "large_window", ArgKind::value, OptId::large_window},
-    {'o', "output",       ArgKind::value, OptId::output},
-    {'q', "quality",      ArgKind::value, OptId::quality},
-    {'S', "suffix",       ArgKind::value, OptId::suffix},
+    {'Z', "best",         ArgKind::flag,  OptId::best,         Once::quality,      "quality already set"},
+    {'K', "concatenated", ArgKind::flag,  OptId::concatenated, Once::concatenated, "argument -K / --concatenated already set"},
+    {'d', "decompress",   ArgKind::flag,  OptId::decompress,   Once::command,      "command already set when parsing %s"},
+    {'f', "force",        ArgKind::flag,  OptId::force,        Once::force,        "force output overwrite already set"},
+    {'h', "help",         ArgKind::flag,  OptId::help,         Once::repeatable,   nullptr},
+    {'k', "keep",         ArgKind::flag,  OptId::keep,         Once::keep,         "argument --rm / -j or --keep / -k already set"},
+    {'n', "no-copy-stat", ArgKind::flag,  OptId::no_copy_stat, Once::no_copy_stat, "argument --no-copy-stat / -n already set"},
+    {'j', "rm",           ArgKind::flag,  OptId::rm,           Once::keep,         "argument --rm / -j or --keep / -k already set"},
+    {'s', "squash",       ArgKind::flag,  OptId::squash,       Once::squash,       "argument --squash / -s already set"},
+    {'c', "stdout",       ArgKind::flag,  OptId::to_stdout,    Once::to_stdout,    "write to standard output already set"},
+    {'t', "test",         ArgKind::flag,  OptId::test,         Once::command,      "command already set when parsing %s"},
+    {'v', "verbose",      ArgKind::flag,  OptId::verbose,      Once::verbose,      "argument --verbose / -v already set"},
+    {'V', "version",      ArgKind::flag,  OptId::version,      Once::repeatable,   nullptr},
+    {'C', "comment",      ArgKind::value, OptId::comment,      Once::comment,      "comment already set"},
+    {'D', "dictionary",   ArgKind::value, OptId::dictionary,   Once::dictionary,   "dictionary path already set"},
+    {'w', "lgwin",        ArgKind::value, OptId::lgwin,        Once::window,       "lgwin parameter already set"},
+    {0,   "large_window", ArgKind::value, OptId::large_window, Once::window,       "lgwin parameter already set"},
+    {'o', "output",       ArgKind::value, OptId::output,       Once::repeatable,   nullptr},
+    {'q', "quality",      ArgKind::value, OptId::quality,      Once::quality,      "quality already set"},
+    {'S', "suffix",       ArgKind::value, OptId::suffix,       Once::suffix,       "suffix already set"},
 };
 
 }  // namespace brotli_tool

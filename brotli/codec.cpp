@@ -5,8 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "codec.h"
 #include "console.h"
-#include "stream.h"
+#include "files.h"
 
 namespace brotli_tool {
 
@@ -324,7 +325,7 @@ bool compress_all(RunState *r, const ToolSettings *s) {
       close_streams(r, s, false, true);
       return false;
     }
-    if (ok) ok = compress_one(r, s, encoder.get());
+    if (ok) ok = compress_one(r, s, encoder.get()) && !source_shrank(r, s);
     encoder.reset();
     bool closed;
     if (ok && s->squash && r->total_out >= r->total_in) {

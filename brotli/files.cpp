@@ -1,31 +1,13 @@
 // Inputs and outputs: walking the input words, naming outputs, opening and
 // closing files with the overwrite, removal and time-copy rules.
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "console.h"
-#include "stream.h"
+#include "files.h"
+#include "signals.h"
 
 namespace brotli_tool {
-
-// The output being written, for the interrupt handler: set only while a
-// regular file that this run created is open, so an interrupted run leaves
-// no partial output behind.
-static const char *volatile partial_output = nullptr;
-
-extern "C" void on_interrupt(int sig) {
-  const char *path = partial_output;
-  if (path) plat::removeFile(path);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void catch_interrupts() {
-  // A signal the caller ignores (a background job, nohup) stays ignored.
-  for (int sig : {SIGINT, SIGTERM})
-    if (signal(sig, on_interrupt) == SIG_IGN) signal(sig, SIG_IGN);
-}
 
 RunState::~RunState() {
   if (input && input != stdin) fclose(input);
@@ -146,7 +128,8 @@ static bool open_output(RunState *r, const ToolSettings *s) {
   r->output_regular = plat::statFd(fd, &st) == 0 && st.kind == plat::FileKind::regular;
   if (r->output_regular) {
     r->written.push_back(st);
-    partial_output = path;
+    // an interrupted or stopped run leaves no partial output behind
+    plat::removeOnTermination(path);
   }
   return true;
 }
@@ -211,9 +194,30 @@ static bool close_output(RunState *r, const ToolSettings *s, bool remove_output)
   r->output = nullptr;
   if (!r->output_created || !r->output_regular) return ok;
   if (remove_output || !ok) plat::removeFile(r->output_path);
-  partial_output = nullptr;  // only now: an interrupt until here still deletes it
+  plat::removeOnTermination(nullptr);  // only now: a signal until here still deletes it
   if (ok && !remove_output && s->copy_times && r->input_path) copy_times(r->input_path, r->output_path);
   return ok;
+}
+
+// Removes the source only if its name still holds the file that was read,
+// as it was opened: a file put in its place, or one changed meanwhile, is
+// kept and named.
+static void remove_source(const RunState *r, const ToolSettings *s) {
+  const plat::FileStat &read = r->input_identity;
+  plat::FileStat now;
+  if (plat::statPath(r->input_path, &now) == 0 && plat::sameFile(now, read) && now.size == read.size &&
+      now.mtime.sec == read.mtime.sec && now.mtime.nsec == read.mtime.nsec) {
+    plat::removeFile(r->input_path);
+    return;
+  }
+  say(s, "input file [%s] changed while processing, not removed\n", r->input_path);
+}
+
+bool source_shrank(const RunState *r, const ToolSettings *s) {
+  if (!r->input_path || r->input_identity.kind != plat::FileKind::regular || r->total_in >= r->input_identity.size)
+    return false;
+  say(s, "failed to read input [%s]: it shrank while being read\n", r->input_path);
+  return true;
 }
 
 bool close_streams(RunState *r, const ToolSettings *s, bool remove_input, bool remove_output) {
@@ -229,7 +233,7 @@ bool close_streams(RunState *r, const ToolSettings *s, bool remove_input, bool r
   // A source goes only once its output is complete, and never when it is
   // the dictionary, which the outputs of this run need to be read again.
   if (remove_input && ok && r->input_path && !plat::sameFile(r->input_identity, r->dictionary_identity))
-    plat::removeFile(r->input_path);
+    remove_source(r, s);
   r->output_created = false;
   r->output_regular = false;
   return ok;

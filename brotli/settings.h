@@ -13,6 +13,9 @@ constexpr int kMaxLargeWindow = 30;
 constexpr size_t kMaxComment = 80;
 constexpr size_t kMaxPositions = 24;
 
+// Exit statuses.
+enum ExitStatus { exit_ok = 0, exit_failure = 1 };
+
 enum class RunCommand { compress, decompress, test, help, version, reject };
 
 struct ToolSettings {

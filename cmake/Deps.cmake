@@ -73,9 +73,11 @@ dep_target(expat ${TOLVANE_DEP_EXPAT_KIND} expat
   ARCHIVES libexpat.a DEFINES ${expat_defs})
 
 # Lua is always built here: the compiler tool needs its internal headers.
-add_library(dep::lua INTERFACE IMPORTED GLOBAL)
+# An imported archive, so that the interpreter can link it whole.
+add_library(dep::lua STATIC IMPORTED GLOBAL)
+set_target_properties(dep::lua PROPERTIES IMPORTED_LOCATION ${P}/lib/liblua.a)
 target_include_directories(dep::lua SYSTEM INTERFACE ${P}/include/lua)
-target_link_libraries(dep::lua INTERFACE ${P}/lib/liblua.a m ${CMAKE_DL_LIBS})
+target_link_libraries(dep::lua INTERFACE m ${CMAKE_DL_LIBS})
 if(NOT WIN32)
   # on Windows the headers choose LUA_USE_WINDOWS themselves
   target_compile_definitions(dep::lua INTERFACE LUA_USE_LINUX)

@@ -24,6 +24,19 @@ function(tolvane_under_wine)
   if(CMAKE_CROSSCOMPILING)
     set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${TOLVANE_WINE_ENV}")
   endif()
+# tolvane_add_core(<tool> MAIN <file> [EXCLUDE <files...>] LIBS <targets...>)
+# <tool>_core: every source of the tool's folder but the one holding main (and
+# any EXCLUDEd), with the platform layer and the given libraries.  The
+# program and the unit tests link it.
+function(tolvane_add_core tool)
+  cmake_parse_arguments(A "" "MAIN" "EXCLUDE;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(f ${A_MAIN} ${A_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  add_library(${tool}_core STATIC ${sources})
+  target_include_directories(${tool}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${tool}_core PUBLIC platform ${A_LIBS})
 endfunction()
 
 # tolvane_add_table(<tool> <table.py>...)

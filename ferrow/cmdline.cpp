@@ -4,39 +4,66 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cmdline.h"
 #include "ferrow.h"
 
 namespace {
 
-enum class Opt { s, n, p, x, e, w, r, g, k, d, c, m, t, N, a, b, q, h, v };
+// The identities of the options, one enum per argument kind, so that each
+// handler switches over its own kind only.
+enum class Flag {
+  standalone,           // -s
+  namespaces,           // -n
+  param_entities,       // -p
+  external_entities,    // -x
+  code_pages,           // -w
+  stream_input,         // -r
+  keep_going,           // -k
+  copy_output,          // -c
+  meta_output,          // -m
+  timing_output,        // -t
+  notations,            // -N
+  no_reparse_deferral,  // -q
+};
+enum class Text { encoding, output_dir };
+enum class Count { read_size, activation_threshold };
+enum class Factor { max_amplification };
+enum class Info { help, version };
+
 enum class ArgKind { none, text, count, factor, info };
 
 struct OptionRow {
   char letter;
   ArgKind kind;
-  Opt id;
+  int id;  // a Flag, Text, Count, Factor or Info, as kind says
 };
 
+constexpr OptionRow opt(char letter, Flag id) { return {letter, ArgKind::none, static_cast<int>(id)}; }
+constexpr OptionRow opt(char letter, Text id) { return {letter, ArgKind::text, static_cast<int>(id)}; }
+constexpr OptionRow opt(char letter, Count id) { return {letter, ArgKind::count, static_cast<int>(id)}; }
+constexpr OptionRow opt(char letter, Factor id) { return {letter, ArgKind::factor, static_cast<int>(id)}; }
+constexpr OptionRow opt(char letter, Info id) { return {letter, ArgKind::info, static_cast<int>(id)}; }
+
 constexpr OptionRow kOptions[] = {
-    {'s', ArgKind::none,   Opt::s},
-    {'n', ArgKind::none,   Opt::n},
-    {'p', ArgKind::none,   Opt::p},
-    {'x', ArgKind::none,   Opt::x},
-    {'e', ArgKind::text,   Opt::e},
-    {'w', ArgKind::none,   Opt::w},
-    {'r', ArgKind::none,   Opt::r},
-    {'g', ArgKind::count,  Opt::g},
-    {'k', ArgKind::none,   Opt::k},
-    {'d', ArgKind::text,   Opt::d},
-    {'c', ArgKind::none,   Opt::c},
-    {'m', ArgKind::none,   Opt::m},
-    {'t', ArgKind::none,   Opt::t},
-    {'N', ArgKind::none,   Opt::N},
-    {'a', ArgKind::factor, Opt::a},
-    {'b', ArgKind::count,  Opt::b},
-    {'q', ArgKind::none,   Opt::q},
-    {'h', ArgKind::info,   Opt::h},
-    {'v', ArgKind::info,   Opt::v},
+    opt('s', Flag::standalone),
+    opt('n', Flag::namespaces),
+    opt('p', Flag::param_entities),
+    opt('x', Flag::external_entities),
+    opt('e', Text::encoding),
+    opt('w', Flag::code_pages),
+    opt('r', Flag::stream_input),
+    opt('g', Count::read_size),
+    opt('k', Flag::keep_going),
+    opt('d', Text::output_dir),
+    opt('c', Flag::copy_output),
+    opt('m', Flag::meta_output),
+    opt('t', Flag::timing_output),
+    opt('N', Flag::notations),
+    opt('a', Factor::max_amplification),
+    opt('b', Count::activation_threshold),
+    opt('q', Flag::no_reparse_deferral),
+    opt('h', Info::help),
+    opt('v', Info::version),
 };
 
 constexpr const char *kBadReadSize =
@@ -68,71 +95,64 @@ int read_count(const char *text, unsigned long long lo, unsigned long long hi, u
   return 0;
 }
 
-void handle_flag(Settings *s, Opt id) {
+void handle_flag(Settings *s, Flag id) {
   switch (id) {
-    case Opt::s: s->require_standalone = true; break;
-    case Opt::n: s->namespaces = true; break;
-    case Opt::p:
+    case Flag::standalone: s->require_standalone = true; break;
+    case Flag::namespaces: s->namespaces = true; break;
+    case Flag::param_entities:
       s->param_entity_parsing = XML_PARAM_ENTITY_PARSING_ALWAYS;
       s->input_flags |= FOLLOW_EXTERNAL;
       break;
-    case Opt::x: s->input_flags |= FOLLOW_EXTERNAL; break;
-    case Opt::w: s->windows_code_pages = true; break;
-    case Opt::r: s->input_flags &= ~READ_WHOLE; break;
-    case Opt::k: s->keep_going = true; break;
-    case Opt::c:
+    case Flag::external_entities: s->input_flags |= FOLLOW_EXTERNAL; break;
+    case Flag::code_pages: s->windows_code_pages = true; break;
+    case Flag::stream_input: s->input_flags &= ~READ_WHOLE; break;
+    case Flag::keep_going: s->keep_going = true; break;
+    case Flag::copy_output:
       s->output_type = OutputType::copy;
       s->namespaces = false;
       break;
-    case Opt::m: s->output_type = OutputType::meta; break;
-    case Opt::t: s->output_type = OutputType::timing; break;
-    case Opt::N: s->notations = true; break;
-    case Opt::q: s->reparse_deferral_off = true; break;
-    case Opt::e: case Opt::g: case Opt::d: case Opt::a: case Opt::b: case Opt::h: case Opt::v: break;
+    case Flag::meta_output: s->output_type = OutputType::meta; break;
+    case Flag::timing_output: s->output_type = OutputType::timing; break;
+    case Flag::notations: s->notations = true; break;
+    case Flag::no_reparse_deferral: s->reparse_deferral_off = true; break;
   }
 }
 
 // Returns false when the value is refused as missing.
-bool handle_text(Settings *s, Opt id, const char *value) {
+bool handle_text(Settings *s, Text id, const char *value) {
   switch (id) {
-    case Opt::e: s->encoding = value; break;
-    case Opt::d:
+    case Text::encoding: s->encoding = value; break;
+    case Text::output_dir:
       // an empty name (say, an unset variable) would put the outputs at the
       // root of the file system
       if (*value == '\0') return false;
       s->output_dir = value;
       break;
-    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::w: case Opt::r: case Opt::g:
-    case Opt::k: case Opt::c: case Opt::m: case Opt::t: case Opt::N: case Opt::a: case Opt::b:
-    case Opt::q: case Opt::h: case Opt::v: break;
   }
   return true;
 }
 
 // Returns the message of a bad value, or none.
-const char *handle_count(Settings *s, Opt id, const char *value) {
+const char *handle_count(Settings *s, Count id, const char *value) {
   unsigned long long v = 0;
   switch (id) {
-    case Opt::g:
+    case Count::read_size:
       if (read_count(value, 1, 2147483647ULL, &v) != 0) return kBadReadSize;
       if (v > static_cast<unsigned long long>(max_read_size())) return kReadSizeTooLarge;
       s->read_size = static_cast<int>(v);
       return nullptr;
-    case Opt::b:
+    case Count::activation_threshold:
       if (read_count(value, 0, ~0ULL, &v) != 0) return kBadThreshold;
       s->threshold_given = true;
       s->activation_threshold = v;
       return nullptr;
-    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::e: case Opt::w: case Opt::r:
-    case Opt::k: case Opt::d: case Opt::c: case Opt::m: case Opt::t: case Opt::N: case Opt::a:
-    case Opt::q: case Opt::h: case Opt::v: break;
   }
   return nullptr;
 }
 
-const char *handle_factor(Settings *s, Opt id, const char *value) {
+const char *handle_factor(Settings *s, Factor id, const char *value) {
   switch (id) {
-    case Opt::a: {
+    case Factor::max_amplification: {
       errno = 0;
       char *end = nullptr;
       float f = strtof(value, &end);
@@ -140,20 +160,14 @@ const char *handle_factor(Settings *s, Opt id, const char *value) {
       s->max_amplification = f;
       return nullptr;
     }
-    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::e: case Opt::w: case Opt::r:
-    case Opt::g: case Opt::k: case Opt::d: case Opt::c: case Opt::m: case Opt::t: case Opt::N:
-    case Opt::b: case Opt::q: case Opt::h: case Opt::v: break;
   }
   return nullptr;
 }
 
-ParseCode handle_info(Opt id) {
+ParseCode handle_info(Info id) {
   switch (id) {
-    case Opt::h: return ParseCode::help;
-    case Opt::v: return ParseCode::version;
-    case Opt::s: case Opt::n: case Opt::p: case Opt::x: case Opt::e: case Opt::w: case Opt::r:
-    case Opt::g: case Opt::k: case Opt::d: case Opt::c: case Opt::m: case Opt::t: case Opt::N:
-    case Opt::a: case Opt::b: case Opt::q: break;
+    case Info::help: return ParseCode::help;
+    case Info::version: return ParseCode::version;
   }
   return ParseCode::usage_error;
 }
@@ -217,10 +231,10 @@ ParseCode parse_command_line(Settings *s, int argc, char **argv, const char **me
       const OptionRow *row = find_option(word[j]);
       if (!row) return ParseCode::usage_error;
       if (row->kind == ArgKind::none) {
-        handle_flag(s, row->id);
+        handle_flag(s, static_cast<Flag>(row->id));
         continue;
       }
-      if (row->kind == ArgKind::info) return handle_info(row->id);
+      if (row->kind == ArgKind::info) return handle_info(static_cast<Info>(row->id));
       const char *value = word + j + 1;
       if (*value == '\0') {
         if (i + 1 >= argc) return ParseCode::usage_error;
@@ -229,10 +243,10 @@ ParseCode parse_command_line(Settings *s, int argc, char **argv, const char **me
       const char *bad = nullptr;
       switch (row->kind) {
         case ArgKind::text:
-          if (!handle_text(s, row->id, value)) return ParseCode::usage_error;
+          if (!handle_text(s, static_cast<Text>(row->id), value)) return ParseCode::usage_error;
           break;
-        case ArgKind::count: bad = handle_count(s, row->id, value); break;
-        case ArgKind::factor: bad = handle_factor(s, row->id, value); break;
+        case ArgKind::count: bad = handle_count(s, static_cast<Count>(row->id), value); break;
+        case ArgKind::factor: bad = handle_factor(s, static_cast<Factor>(row->id), value); break;
         case ArgKind::none: case ArgKind::info: break;
       }
       if (bad) {

@@ -7,7 +7,10 @@
 #include "console.h"
 #include "ferrow.h"
 #include "fs.h"
+#include "input.h"
+#include "output.h"
 #include "position.h"
+#include "report.h"
 
 namespace {
 
@@ -153,6 +156,7 @@ int load_entity(XML_Parser parser, const XML_Char *context, const XML_Char *base
   int ok = 0;
   if (XML_SetBase(entity.get(), path) == XML_STATUS_ERROR) fprintf(stderr, "%s: out of memory\n", path);
   else ok = parse_file(entity.get(), path, whole, read_size_of(parser));
+  static_cast<WriterContext *>(XML_GetUserData(parser))->uri_parser = nullptr;
   free(buffer);
   return ok ? XML_STATUS_OK : XML_STATUS_ERROR;
 }

@@ -6,8 +6,15 @@
 #include <set>
 #include <utility>
 
+#include "cmdline.h"
+#include "console.h"
+#include "encoding.h"
 #include "ferrow.h"
 #include "fs.h"
+#include "input.h"
+#include "output.h"
+#include "report.h"
+#include "signals.h"
 
 namespace {
 
@@ -31,6 +38,7 @@ struct Output {
   Output &operator=(const Output &) = delete;
   ~Output() {
     if (stream) fclose(stream);
+    if (regular) plat::removeOnTermination(nullptr);
     free(path);
   }
 };
@@ -103,17 +111,21 @@ int open_output(Output *o, Guard *g, const Settings *s, const char *word) {
   }
   o->id = identity_of(st);
   o->regular = st.kind == plat::FileKind::regular;
-  setvbuf(o->stream, nullptr, _IOFBF, 16384);
+  // a run stopped half-way leaves no partial output behind
+  if (o->regular) plat::removeOnTermination(o->path);
+  // the writers hand over whole blocks of their own: one write each
+  setvbuf(o->stream, nullptr, _IONBF, 0);
   return 0;
 }
 
 // Flushes and closes the output.  Returns 0, or -1 after reporting the
-// failure (a write that failed earlier counts as a failed close).
-int close_output(Output *o) {
-  int err = 0;
+// failure: the error of the first write that failed (write_error), else
+// that of the flush or the close.
+int close_output(Output *o, int write_error) {
+  int err = write_error;
   bool failed_before = ferror(o->stream) != 0;
-  if (fflush(o->stream) != 0) err = errno;
-  else if (failed_before) err = EIO;
+  if (fflush(o->stream) != 0 && !err) err = errno;
+  if (failed_before && !err) err = EIO;
   if (fclose(o->stream) != 0 && !err) err = errno;
   o->stream = nullptr;
   if (!err) return 0;
@@ -147,7 +159,7 @@ int check_input(const Settings *s, Guard *g, const char *word) {
   int parsed = process_input(p, word, s->input_flags, s->read_size);
   if (!writing) return parsed ? EXIT_OK : EXIT_NOT_WELL_FORMED;
   finish_output(&ctx, s->output_type);
-  bool closed = close_output(&out) == 0;
+  bool closed = close_output(&out, ctx.write_error) == 0;
   if (parsed && closed) {
     if (out.regular) g->written.insert(out.id);
     return EXIT_OK;
@@ -160,6 +172,7 @@ int check_input(const Settings *s, Guard *g, const char *word) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   const char *argv0 = argc > 0 ? argv[0] : "ferrow";
   Settings s;
   settings_defaults(&s);

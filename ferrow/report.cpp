@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ferrow.h"
+#include "report.h"
 
 void print_system_error(const char *what, int err) { fprintf(stderr, "%s: %s\n", what, strerror(err)); }
 

@@ -1,8 +1,12 @@
-// Pieces of the interpreter shared by the driver and the interactive loop.
+// Pieces of the interpreter (driver.cpp) that the main program (lua.cpp) and
+// the interactive loop share.
 #pragma once
 #include <lua.hpp>
 
 #include "options.h"
+
+// Exit statuses.
+enum exit_status { exit_ok = 0, exit_failure = 1 };
 
 struct lua_settings {
   const char *program_name;  // prefix of messages; none inside the loop
@@ -22,6 +26,3 @@ int report_status(lua_settings *s, lua_State *L, int status);
 // Calls the function below `narg` arguments with the traceback handler and
 // the interrupt signal armed.  Returns the status.
 int run_protected(lua_State *L, int narg, int nres);
-
-// The read-evaluate-print loop on standard input.
-void interactive_loop(lua_settings *s, lua_State *L);

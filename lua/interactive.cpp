@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver.h"
+#include "interactive.h"
 
 static const char *const first_prompt = "> ";
 static const char *const continuation_prompt = ">> ";

@@ -12,77 +12,9 @@
 
 #include "console.h"
 #include "driver.h"
+#include "interactive.h"
 
-static const char *const default_program_name = "lua";
-
-static const char *lookup_environment(const char *name) { return getenv(name); }
 static const char *lookup_nothing(const char *) { return nullptr; }
-
-void set_defaults(lua_settings *s) {
-  s->program_name = default_program_name;
-  s->scan = lua_scan{};
-  s->env_lookup = lookup_environment;
-}
-
-void print_message(const char *name, const char *msg) {
-  if (name) {
-    fprintf(stderr, "%s: ", name);
-    fflush(stderr);
-  }
-  fprintf(stderr, "%s\n", msg);
-  fflush(stderr);
-}
-
-int report_status(lua_settings *s, lua_State *L, int status) {
-  if (status != LUA_OK) {
-    const char *msg = lua_tostring(L, -1);
-    if (msg == nullptr) msg = "(error message not a string)";
-    print_message(s->program_name, msg);
-    lua_pop(L, 1);
-  }
-  return status;
-}
-
-// ---- interrupts ------------------------------------------------------------
-
-// The state of the running protected call, for the signal handler.
-static lua_State *volatile interrupt_state = nullptr;
-
-// Removes itself and raises the error, on the interpreter's own thread.
-static void interrupt_hook(lua_State *L, lua_Debug *) {
-  lua_sethook(L, nullptr, 0, 0);
-  luaL_error(L, "interrupted!");
-}
-
-// A second interrupt before the hook runs ends the process.
-static void interrupt_signal(int sig) {
-  signal(sig, SIG_DFL);
-  lua_sethook(interrupt_state, interrupt_hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE | LUA_MASKCOUNT, 1);
-}
-
-// Message handler: the error text with a traceback.  An object that is not a
-// string keeps the text of its __tostring without a traceback.
-static int traceback_handler(lua_State *L) {
-  const char *msg = lua_tostring(L, 1);
-  if (msg == nullptr) {
-    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) return 1;
-    msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-  }
-  luaL_traceback(L, L, msg, 1);
-  return 1;
-}
-
-int run_protected(lua_State *L, int narg, int nres) {
-  int base = lua_gettop(L) - narg;
-  lua_pushcfunction(L, traceback_handler);
-  lua_insert(L, base);
-  interrupt_state = L;
-  signal(SIGINT, interrupt_signal);
-  int status = lua_pcall(L, narg, nres, base);
-  signal(SIGINT, SIG_DFL);
-  lua_remove(L, base);
-  return status;
-}
 
 // ---- chunks ------------------------------------------------------------------
 
@@ -282,7 +214,7 @@ static int finish_stdout(const char *program_name, int status) {
     char msg[256];
     snprintf(msg, sizeof msg, "cannot write stdout: %s", strerror(errno));
     print_message(program_name, msg);  // no name inside the interactive loop
-    return 1;
+    return exit_failure;
   }
   return status;
 }
@@ -295,14 +227,15 @@ static void check_stdout_at_exit() {
   const lua_settings *s = exiting_settings;
   if (s == nullptr) return;
   exiting_settings = nullptr;
-  if (finish_stdout(s->program_name, 0) != 0) _Exit(1);
+  if (finish_stdout(s->program_name, exit_ok) != exit_ok) _Exit(exit_failure);
 }
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   lua_State *L = luaL_newstate();
   if (L == nullptr) {
     print_message(argc > 0 ? argv[0] : nullptr, "cannot create state: not enough memory");
-    return 1;
+    return exit_failure;
   }
   lua_settings settings;
   set_defaults(&settings);
@@ -318,5 +251,5 @@ int main(int argc, char **argv) {
   report_status(&settings, L, status);
   lua_close(L);
   exiting_settings = nullptr;
-  return finish_stdout(settings.program_name, result && status == LUA_OK ? 0 : 1);
+  return finish_stdout(settings.program_name, result && status == LUA_OK ? exit_ok : exit_failure);
 }

@@ -58,12 +58,18 @@ struct lister {
 
 const char *plural(long long n) { return n == 1 ? "" : "s"; }
 
+// Strings of a prototype are printed by their length: a chunk's string
+// need not end in a zero byte.
+void print_text(const char *s, size_t len) { fwrite(s, 1, len, stdout); }
+
 // The chunk name as shown in the header.
-const char *source_name(const proto_info &info) {
+void print_source_name(const proto_info &info) {
   const char *s = info.source ? info.source : "=?";
-  if (*s == '@' || *s == '=') return s + 1;
-  if (*s == 27) return "(bstring)";
-  return "(string)";
+  size_t len = info.source ? info.source_len : 2;
+  if (len > 0 && (*s == '@' || *s == '='))
+    print_text(s + 1, len - 1);
+  else
+    printf("%s", len > 0 && *s == 27 ? "(bstring)" : "(string)");
 }
 
 void print_quoted(const char *s, size_t len) {
@@ -118,10 +124,20 @@ void print_constant(const lister &l, long long i) {
   print_value(k);
 }
 
-const char *upvalue_name(const lister &l, int i) {
+// A name from the chunk, "-" when it has none.
+void print_name(const char *name, size_t len) {
+  if (name)
+    print_text(name, len);
+  else
+    printf("-");
+}
+
+void print_upvalue_name(const lister &l, int i) {
   upvalue_info u;
-  if (!get_upvalue(l.p, i, &u)) return placeholder;
-  return u.name ? u.name : "-";
+  if (get_upvalue(l.p, i, &u))
+    print_name(u.name, u.name_len);
+  else
+    printf("%s", placeholder);
 }
 
 const char *event(const lister &l, int i) {
@@ -171,11 +187,11 @@ void list_operands(const lister &l, int pc, const fields &f) {
       break;
     case GETUPVAL: case SETUPVAL:
       printf("%d %d", f.a, f.b);
-      printf("\t; %s", upvalue_name(l, f.b));
+      printf("\t; "), print_upvalue_name(l, f.b);
       break;
     case GETTABUP:
       printf("%d %d %d", f.a, f.b, f.c);
-      printf("\t; %s", upvalue_name(l, f.b));
+      printf("\t; "), print_upvalue_name(l, f.b);
       printf(" "), print_constant(l, f.c);
       break;
     case GETTABLE: case GETI: case ADD: case SUB: case MUL: case MOD: case POW: case DIV: case IDIV:
@@ -189,7 +205,7 @@ void list_operands(const lister &l, int pc, const fields &f) {
       break;
     case SETTABUP:
       printf("%d %d %d%s", f.a, f.b, f.c, isk);
-      printf("\t; %s", upvalue_name(l, f.a));
+      printf("\t; "), print_upvalue_name(l, f.a);
       printf(" "), print_constant(l, f.b);
       if (f.k) printf(" "), print_constant(l, f.c);
       break;
@@ -304,8 +320,10 @@ void list_operands(const lister &l, int pc, const fields &f) {
 void list_header(const lister &l) {
   const proto_info &i = l.info;
   const void *address = l.p;
-  printf("\n%s <%s:%d,%d> (%d instruction%s at %p)\n", i.line_defined == 0 ? "main" : "function",
-         source_name(i), i.line_defined, i.last_line_defined, i.code_size, plural(i.code_size), address);
+  printf("\n%s <", i.line_defined == 0 ? "main" : "function");
+  print_source_name(i);
+  printf(":%d,%d> (%d instruction%s at %p)\n", i.line_defined, i.last_line_defined, i.code_size,
+         plural(i.code_size), address);
   printf("%d%s param%s, %d slot%s, %d upvalue%s, ", i.num_params, i.is_vararg ? "+" : "",
          plural(i.num_params), i.max_stack, plural(i.max_stack), i.upvalue_count, plural(i.upvalue_count));
   printf("%d local%s, %d constant%s, %d function%s\n", i.local_count, plural(i.local_count),
@@ -359,13 +377,17 @@ void list_tables(const lister &l) {
   for (int i = 0; i < l.info.local_count; i++) {
     local_info v;
     if (!get_local(l.p, i, &v)) break;
-    printf("\t%d\t%s\t%lld\t%lld\n", i, v.name ? v.name : "-", v.start_pc + 1LL, v.end_pc + 1LL);
+    printf("\t%d\t", i);
+    print_name(v.name, v.name_len);
+    printf("\t%lld\t%lld\n", v.start_pc + 1LL, v.end_pc + 1LL);
   }
   printf("upvalues (%d) for %p:\n", l.info.upvalue_count, address);
   for (int i = 0; i < l.info.upvalue_count; i++) {
     upvalue_info u;
     if (!get_upvalue(l.p, i, &u)) break;
-    printf("\t%d\t%s\t%d\t%d\n", i, u.name ? u.name : "-", u.in_stack, u.index);
+    printf("\t%d\t", i);
+    print_name(u.name, u.name_len);
+    printf("\t%d\t%d\n", u.in_stack, u.index);
   }
 }
 

@@ -17,6 +17,8 @@ static const char *string_or_null(const TString *ts) {
   return ts ? getstr(const_cast<TString *>(ts)) : nullptr;
 }
 
+static size_t length_or_zero(const TString *ts) { return ts ? tsslen(const_cast<TString *>(ts)) : 0; }
+
 // Whether the library's line lookup stays inside the line tables for every
 // instruction: it walks the relative lines from an absolute entry found by an
 // estimate, and trusts both tables to cover the code.
@@ -77,14 +79,14 @@ bool get_constant(const Proto *p, int i, constant_info *out) {
 bool get_upvalue(const Proto *p, int i, upvalue_info *out) {
   if (p->upvalues == nullptr || i < 0 || i >= p->sizeupvalues) return false;
   const Upvaldesc *u = &p->upvalues[i];
-  *out = upvalue_info{string_or_null(u->name), u->instack, u->idx};
+  *out = upvalue_info{string_or_null(u->name), length_or_zero(u->name), u->instack, u->idx};
   return true;
 }
 
 bool get_local(const Proto *p, int i, local_info *out) {
   if (p->locvars == nullptr || i < 0 || i >= p->sizelocvars) return false;
   const LocVar *v = &p->locvars[i];
-  *out = local_info{string_or_null(v->varname), v->startpc, v->endpc};
+  *out = local_info{string_or_null(v->varname), length_or_zero(v->varname), v->startpc, v->endpc};
   return true;
 }
 

@@ -41,14 +41,18 @@ struct constant_info {
   size_t len;
 };
 
+// Strings read from a precompiled chunk are known by their length only: the
+// byte after them is the chunk's own and need not be zero.
 struct upvalue_info {
   const char *name;  // null when it has none
+  size_t name_len;
   int in_stack;
   int index;
 };
 
 struct local_info {
   const char *name;  // null when it has none
+  size_t name_len;
   int start_pc;
   int end_pc;
 };

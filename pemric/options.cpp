@@ -12,6 +12,7 @@ void set_defaults(pemric_settings *s) {
   s->output_name = default_output_name;
   s->event_names = nullptr;
   s->stdout_closed = false;
+  s->output_save = nullptr;
 }
 
 constexpr pemric_option_row pemric_options[] = {

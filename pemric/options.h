@@ -3,6 +3,13 @@
 
 struct event_table;
 
+// Exit statuses.
+enum exit_status { exit_ok = 0, exit_failure = 1 };
+
+namespace plat {
+class WholeFileSave;
+}
+
 struct pemric_settings {
   const char *program_name;
   int listing_level;         // 1: instructions, 2 or more: full listing
@@ -11,6 +18,7 @@ struct pemric_settings {
   const char *output_name;   // null: standard output
   const event_table *event_names;
   bool stdout_closed;        // the chunk went to standard output and it was closed
+  plat::WholeFileSave *output_save;  // the named output's save, owned by main
 };
 
 extern const char *const default_output_name;

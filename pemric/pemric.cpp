@@ -9,9 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "chunk_loader.h"
 #include "console.h"
 #include "fs.h"
 #include "listing.h"
+#include "filesave.h"
 #include "lua_bridge.h"
 #include "options.h"
 
@@ -29,19 +31,27 @@ static const char *const stdout_name = "stdout";
     fputc('\n', stderr);
   }
   fflush(stderr);
-  exit(1);
+  exit(exit_failure);
+}
+
+// The failures end the process without unwinding: an unfinished output goes
+// first.
+static void discard_output(const pemric_settings *s) {
+  if (s->output_save != nullptr) s->output_save->discard();
 }
 
 [[noreturn]] static void fail(const pemric_settings *s, const char *message) {
+  discard_output(s);
   fprintf(stderr, "%s: %s\n", s->program_name, message);
   fflush(stderr);
-  exit(1);
+  exit(exit_failure);
 }
 
 [[noreturn]] static void fail_stream(const pemric_settings *s, const char *verb, const char *name, int error) {
+  discard_output(s);
   fprintf(stderr, "%s: cannot %s %s: %s\n", s->program_name, verb, name, strerror(error));
   fflush(stderr);
-  exit(1);
+  exit(exit_failure);
 }
 
 [[noreturn]] static void fail_output(const pemric_settings *s, const char *verb, int error) {
@@ -120,83 +130,24 @@ static Proto *merge_chunks(pemric_settings *s, lua_State *L, char **inputs, int 
   return main;
 }
 
-// An output that is also one of the inputs (pemric -s -o f.chunk f.chunk) is
-// written to a file beside it, which takes its place only once whole: a
-// failed write then never loses the input.
-struct replacement {
-  char target[4096];  // the output, its links resolved
-  char temp[4096 + 16];
-};
-
-// Whether the output is an existing regular file that is also an input.
-static bool output_is_input(const pemric_settings *s, char **inputs, int n, plat::FileStat *st) {
-  if (plat::statPath(s->output_name, st) != 0 || st->kind != plat::FileKind::regular) return false;
-  // a renamed file would leave its other names with the old contents
-  if (st->links > 1) return false;
-  for (int i = 0; i < n; i++) {
-    plat::FileStat in;
-    bool named = strcmp(inputs[i], "-") != 0;
-    if ((named ? plat::statPath(inputs[i], &in) : plat::statStream(stdin, &in)) != 0 || !plat::sameFile(in, *st))
-      continue;
-    // a file that may not be written is not replaced either (opening it
-    // below then fails as for any other output)
-    int fd = plat::openFile(s->output_name, plat::openWrite, 0);
-    if (fd < 0) return false;
-    plat::closeFd(fd);
-    return true;
-  }
-  return false;
-}
-
-// Creates the file beside the output, with the output's permissions and
-// owner.  Returns its stream, or null when it cannot be made (the output is
-// then written in place).
-static FILE *open_replacement(replacement *r, const char *output, const plat::FileStat &st) {
-  std::string resolved;
-  if (plat::resolvePath(output, &resolved) != 0 || resolved.size() >= sizeof r->target) return nullptr;
-  memcpy(r->target, resolved.c_str(), resolved.size() + 1);
-  for (int i = 0; i < 100; i++) {
-    snprintf(r->temp, sizeof r->temp, "%s.%d.tmp", r->target, i);
-    int fd = plat::openFile(r->temp, plat::openWrite | plat::openCreate | plat::openExclusive, st.mode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    plat::setMode(r->temp, st.mode);
-    plat::copyOwner(r->temp, st);
-    FILE *f = plat::streamFromFd(fd, "wb");
-    if (f == nullptr) {
-      plat::closeFd(fd);
-      plat::removeFile(r->temp);
-    }
-    return f;
-  }
-  return nullptr;
-}
-
 // Writes the chunk to the output, which is opened only now: a failed input
-// leaves an existing file untouched, and a failed write leaves no partial
-// file (only a regular file is removed: never a device, a pipe or a
-// terminal; an input rewritten in place stays as it was).
-static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f, char **inputs, int n) {
+// leaves an existing file untouched.  A named output is saved whole (written
+// beside and renamed over the old file once complete), so a failed write
+// loses nothing, an output that is also an input included; where it is
+// written in place, a failed write leaves no partial file (only a regular
+// file is removed: never a device, a pipe or a terminal).
+static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f) {
   FILE *out = stdout;
+  plat::WholeFileSave &file = *s->output_save;
   const char *removable = nullptr;  // what a failure removes
-  replacement r;
-  bool replacing = false;
   if (s->output_name == nullptr) {
     plat::setBinaryMode(stdout);
   } else {
+    out = file.open(s->output_name) < 0 ? nullptr : file.newStream();
+    if (out == nullptr) fail_output(s, "open", errno);
     plat::FileStat st;
-    if (output_is_input(s, inputs, n, &st)) {
-      out = open_replacement(&r, s->output_name, st);
-      replacing = out != nullptr;
-      removable = r.temp;
-    }
-    if (!replacing) {
-      out = fopen(s->output_name, "wb");
-      if (out == nullptr) fail_output(s, "open", errno);
-      removable = plat::statStream(out, &st) == 0 && st.kind == plat::FileKind::regular ? s->output_name : nullptr;
-    }
+    if (!file.replacing() && plat::statFd(file.fd(), &st) == 0 && st.kind == plat::FileKind::regular)
+      removable = s->output_name;
   }
   errno = 0;
   chunk_output gathered;
@@ -216,9 +167,9 @@ static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f, char *
     if (removable) plat::removeFile(removable);
     fail_output(s, "close", error);
   }
-  if (replacing && plat::replaceFile(r.temp, r.target) != 0) {
+  if (s->output_name != nullptr && file.commit() != 0) {
     int error = errno;
-    plat::removeFile(r.temp);
+    if (removable) plat::removeFile(removable);
     fail_output(s, "write", error);
   }
 }
@@ -226,6 +177,7 @@ static void write_chunk(pemric_settings *s, lua_State *L, const Proto *f, char *
 // The protected part of a run: load all inputs, merge, list, write.
 static int compile_main(lua_State *L) {
   pemric_settings *s = static_cast<pemric_settings *>(lua_touserdata(L, lua_upvalueindex(1)));
+  load_guard *guard = static_cast<load_guard *>(lua_touserdata(L, lua_upvalueindex(2)));
   int n = static_cast<int>(lua_tointeger(L, 1));
   char **inputs = static_cast<char **>(lua_touserdata(L, 2));
   luaL_checkversion(L);
@@ -235,39 +187,45 @@ static int compile_main(lua_State *L) {
   for (int i = 0; i < n; i++) {
     const char *name = strcmp(inputs[i], "-") == 0 ? nullptr : inputs[i];
     if (name == nullptr) plat::setBinaryMode(stdin);
-    if (luaL_loadfilex(L, name, nullptr) != LUA_OK) fail(s, error_text(L));
+    if (load_input(L, guard, name) != LUA_OK) fail(s, error_text(L));
   }
   const Proto *f = merge_chunks(s, L, inputs, n);
   if (s->listing_level != 0) {
     if (!list_function(s->event_names, f, s->listing_level > 1)) fail(s, "not enough memory");
     if (fflush(stdout) != 0 || ferror(stdout)) fail_stream(s, "write", stdout_name, errno);
   }
-  if (s->dump_enabled) write_chunk(s, L, f, inputs, n);
+  if (s->dump_enabled) write_chunk(s, L, f);
   return 0;
 }
 
-// Exits with the status, or with 1 when standard output lost a write.
+// Exits with the status, or with exit_failure when standard output lost a write.
 static int finish(const pemric_settings *s, int status) {
   if (!s->stdout_closed && (fflush(stdout) != 0 || ferror(stdout))) fail_stream(s, "write", stdout_name, errno);
   return status;
 }
 
 int main(int argc, char **argv) {
+  plat::guardStandardStreams();
   pemric_settings settings;
   set_defaults(&settings);
   pemric_settings *s = &settings;
   pemric_scan scan = scan_options(s, argc, argv);
   if (scan.status == scan_status::usage) usage_error(s, scan.message);
   if (scan.versions != 0) printf("%s\n", LUA_COPYRIGHT);
-  if (scan.status == scan_status::version_only) return finish(s, 0);
+  if (scan.status == scan_status::version_only) return finish(s, exit_ok);
   if (scan.index >= argc) usage_error(s, "no input files given");
+  plat::WholeFileSave output;
+  s->output_save = &output;
   lua_State *L = luaL_newstate();
   if (L == nullptr) fail(s, "cannot create state: not enough memory");
+  load_guard guard;
+  install_load_guard(L, &guard);
   lua_pushlightuserdata(L, s);
-  lua_pushcclosure(L, compile_main, 1);
+  lua_pushlightuserdata(L, &guard);
+  lua_pushcclosure(L, compile_main, 2);
   lua_pushinteger(L, argc - scan.index);
   lua_pushlightuserdata(L, argv + scan.index);
   if (lua_pcall(L, 2, 0, 0) != LUA_OK) fail(s, error_text(L));
   lua_close(L);
-  return finish(s, 0);
+  return finish(s, exit_ok);
 }

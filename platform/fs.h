@@ -110,6 +110,10 @@ int truncateFd(int fd, uint64_t size);
 // (opened for appending), so seeking forward cannot leave a hole.
 bool isAppendMode(int fd);
 
+// True when the descriptor's file can move its position (a file on disk),
+// false for a pipe, a socket or a terminal.
+bool canSeek(int fd);
+
 // Removes a file even when it is marked read-only.  POSIX needs nothing
 // more than the plain removal (the directory's permissions decide, and the
 // file's mode is left alone); Windows clears the read-only attribute of the

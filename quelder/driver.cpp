@@ -1,6 +1,5 @@
 // The run of quelder: defaults, start-up (allocator, catalogs, schemas,
 // pattern), the file loop over tree, stream and SAX modes, and the end step.
-#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -11,42 +10,20 @@
 #include <libxml/xmlversion.h>
 
 #include "console.h"
-#include "lint.h"
+#include "driver.h"
+#include "loader.h"
+#include "memory.h"
+#include "options.h"
+#include "pipeline.h"
 #include "sax.h"
 #include "stream.h"
+#include "timing.h"
 
 void initLintState(LintState *s) {
   s->errorStream = stderr;
   s->repeatCount = 1;
   s->htmlOptions = HTML_PARSE_COMPACT | HTML_PARSE_BIG_LINES;
   s->parseOptions = XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
-}
-
-namespace {
-
-LintTime wallClock() {
-  using namespace std::chrono;
-  long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return LintTime{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
-}
-
-}  // namespace
-
-void timerStart(LintState *s) { s->timerBegin = wallClock(); }
-
-void timerReport(LintState *s, const char *format, ...) {
-  s->timerEnd = wallClock();
-  long ms = (s->timerEnd.seconds - s->timerBegin.seconds) * 1000 +
-            (s->timerEnd.microseconds - s->timerBegin.microseconds) / 1000;
-  va_list ap;
-  va_start(ap, format);
-  vfprintf(s->errorStream, format, ap);
-  va_end(ap);
-  fprintf(s->errorStream, " took %ld ms\n", ms);
-}
-
-bool stepTiming(const LintState *s) {
-  return (s->appOptions & LINT_TIMING) && s->repeatCount == 1;
 }
 
 namespace {
@@ -62,7 +39,7 @@ Schema *compileWith(LintState *s, const char *failure, const char *file, Ctxt *(
   if (s->appOptions & LINT_TIMING) timerStart(s);
   Ctxt *ctxt = create(file);
   if (ctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return nullptr;
   }
   setLoader(ctxt, lintResourceLoader, s);
@@ -70,7 +47,7 @@ Schema *compileWith(LintState *s, const char *failure, const char *file, Ctxt *(
   release(ctxt);
   if (schema == nullptr) {
     fprintf(s->errorStream, failure, file);
-    s->exitStatus = 5;
+    s->exitStatus = exitSchema;
     return nullptr;
   }
   if (s->appOptions & LINT_TIMING) timerReport(s, "Compiling the schemas");
@@ -85,10 +62,10 @@ int compilePattern(LintState *s) {
                                 nullptr, &s->compiledPattern);
   if (s->compiledPattern != nullptr) return 0;
   if (r < 0) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
   } else {
     fprintf(s->errorStream, "Pattern %s failed to compile\n", s->patternText);
-    s->exitStatus = 7;
+    s->exitStatus = exitPattern;
   }
   return -1;
 }
@@ -165,7 +142,7 @@ int processFile(LintState *s, const char *fileName) {
   }
   xmlParserCtxt *ctxt = newFileContext(s, fileName);
   if (ctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return -1;
   }
   s->parserContext = ctxt;
@@ -204,7 +181,7 @@ int fileLoop(LintState *s, int argc, char **argv) {
 void flushResults(LintState *s) {
   if (fflush(stdout) == 0 && !ferror(stdout)) return;
   fprintf(s->errorStream, "Can't write data\n");
-  s->exitStatus = 6;
+  s->exitStatus = exitOutput;
 }
 
 // Frees what the run kept; the paths were allocated before any allocator
@@ -221,7 +198,7 @@ void endRun(LintState *s, xmlFreeFunc earlyFree) {
   s->pathCount = 0;
   if (s->maxMemory != 0 && memoryLimitExceeded())
     fprintf(s->errorStream, "Maximum memory exceeded (%d bytes)\n", static_cast<int>(s->maxMemory));
-  else if (s->exitStatus == 9)
+  else if (s->exitStatus == exitMemory)
     fprintf(s->errorStream, "Out-of-memory error reported\n");
 }
 
@@ -238,7 +215,7 @@ int lintMain(int argc, char **argv) {
   xmlMemGet(&earlyFree, nullptr, nullptr, nullptr);
   if (parseLintOptions(s, argc, argv) != 0) {
     for (int i = 0; i < s->pathCount; i++) earlyFree(s->paths[i]);
-    return 1;
+    return exitUsage;
   }
   checkLintOptions(s);
   if (s->maxMemory != 0) installMemoryLimit(static_cast<int>(s->maxMemory));
@@ -251,7 +228,7 @@ int lintMain(int argc, char **argv) {
     if (files >= 0 && (s->appOptions & LINT_AUTO)) processDocument(s, nullptr);
     if (files == 0 && !(s->appOptions & LINT_AUTO) && !s->versionShown) {
       printUsage(s->errorStream, argv[0]);
-      s->exitStatus = 1;
+      s->exitStatus = exitUsage;
     }
   }
   flushResults(s);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fs.h"
-#include "lint.h"
+#include "gzio.h"
 
 gzFile openGzInput(const char *fileName) {
   if (strcmp(fileName, "-") != 0) return gzopen64(fileName, "rb");
@@ -16,25 +16,43 @@ gzFile openGzInput(const char *fileName) {
   return h;
 }
 
-gzFile openGzOutput(const char *fileName) {
-  if (fileName != nullptr && strcmp(fileName, "-") != 0) return gzopen64(fileName, "wb9");
-  int fd = plat::duplicateFd(1);
+gzFile openGzOutput(int output) {
+  int fd = plat::duplicateFd(output < 0 ? 1 : output);
   if (fd < 0) return nullptr;
   gzFile h = gzdopen(fd, "wb9");
   if (h == nullptr) plat::closeFd(fd);
   return h;
 }
 
-int gzReadCallback(void *context, char *buffer, int length) {
-  gzFile h = static_cast<gzFile>(context);
+namespace {
+
+// One read; *truncated is set at the end of a cut-off stream.
+int readGz(gzFile h, char *buffer, int length, bool *truncated) {
   int n = gzread(h, buffer, static_cast<unsigned>(length));
   // zlib hands out what a cut-off gzip stream held and leaves the loss in
-  // its error state: a truncated file is a read error, not a short document
+  // its error state, which stays set: the bytes go to the parser, and the
+  // end of them is the read error a truncated file is, not a short document
+  if (n != 0) return n;
   int err = Z_OK;
   gzerror(h, &err);
-  if (n >= 0 && err == Z_BUF_ERROR) return -1;
-  return n;
+  if (err != Z_BUF_ERROR) return 0;
+  *truncated = true;
+  return -1;
 }
+
+}  // namespace
+
+int gzReadCallback(void *context, char *buffer, int length) {
+  bool truncated = false;
+  return readGz(static_cast<gzFile>(context), buffer, length, &truncated);
+}
+
+int gzInputRead(void *context, char *buffer, int length) {
+  auto *in = static_cast<GzInput *>(context);
+  return readGz(in->file, buffer, length, &in->truncated);
+}
+
+int gzInputClose(void *context) { return gzCloseCallback(static_cast<GzInput *>(context)->file); }
 
 int gzWriteCallback(void *context, const char *buffer, int length) {
   int n = gzwrite(static_cast<gzFile>(context), buffer, static_cast<unsigned>(length));

@@ -1,6 +1,6 @@
-// The run state of quelder and the services every mode shares: option
-// parsing, the driver, timing, the document readers, the zlib adaptors, the
-// memory limit and the resource loader.
+// The run state of quelder, which every mode shares: its switches, exit
+// statuses and the record passed to every operation.  Each file's functions
+// are declared in the header of the same name.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,21 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
-#include <zlib.h>
+
+// Values of LintState::exitStatus; the last failure of the run decides.
+enum LintExit : int {
+  exitOk = 0,
+  exitUsage = 1,        // usage or unclassified failure
+  exitDtd = 2,          // a DTD could not be parsed
+  exitInvalid = 3,      // validation failed
+  exitUnread = 4,       // a document could not be opened or read
+  exitSchema = 5,       // a schema failed to compile
+  exitOutput = 6,       // saving or canonicalising failed
+  exitPattern = 7,      // a pattern failed to compile
+  exitMemory = 9,       // out of memory (8 is not used)
+  exitXPath = 10,       // XPath compilation or evaluation failed
+  exitXPathEmpty = 11,  // the XPath result is an empty node set
+};
 
 // Bits of LintState::appOptions, the tool's own switches.
 enum LintFlag : int {
@@ -84,89 +98,3 @@ struct LintState {
   LintTime timerBegin;
   LintTime timerEnd;
 };
-
-// ---- options and driver ----
-
-// Sets every field to its default (the record must be zeroed or fresh).
-void initLintState(LintState *state);
-
-// The whole run; returns the process exit status.
-int lintMain(int argc, char **argv);
-
-// Applies the option table to the state.  Returns 0, or 1 when the run must
-// end with status 1 (usage shown, or a bad numeric value reported).
-int parseLintOptions(LintState *state, int argc, char **argv);
-
-// 1 when the argument is an option that consumes the next argument.
-int optionTakesValue(const char *arg);
-
-// Reads a numeric option value (decimal digits only, all consumed) within
-// [low, high] as a 64-bit number.  Prints the message and returns -1 on error.
-int readLintNumber(FILE *err, const char *name, const char *value, uint64_t low,
-                   uint64_t high, uint64_t *out);
-
-// The names of the option table, in order (none past the end), and whether
-// an argument names an option.
-const char *lintOptionName(size_t index);
-int isLintOption(const char *arg);
-
-// Prints the option-combination warnings; changes nothing but repeatCount
-// (forced to 1 with --shell).
-void checkLintOptions(LintState *state);
-
-void printVersion(FILE *stream, const char *programName);
-void printUsage(FILE *stream, const char *programName);
-
-// Timing helpers: timerReport prints the formatted message and
-// " took N ms" with the time since timerStart.
-void timerStart(LintState *state);
-void timerReport(LintState *state, const char *format, ...) LIBXML_ATTR_FORMAT(2, 3);
-
-// True when a step timer applies: --timing with a single pass.
-bool stepTiming(const LintState *state);
-
-// ---- document pipeline ----
-
-// One pass of tree mode over a file (none: the --auto document).
-void processDocument(LintState *state, const char *fileName);
-
-// Read with the state's parser context; none when the read failed (the
-// status is set for a file that cannot be opened).
-xmlDoc *readXmlDocument(LintState *state, const char *fileName);
-xmlDoc *readHtmlDocument(LintState *state, const char *fileName);
-
-void printXPathResult(LintState *state, xmlXPathObject *result);
-
-// Opens a file through zlib for reading ("-" is a duplicate of standard
-// input, so closing the handle leaves descriptor 0 open).  None on failure.
-gzFile openGzInput(const char *fileName);
-// Opens a gzip output at level 9: the named file, or a duplicate of standard
-// output for none or "-".  None on failure.
-gzFile openGzOutput(const char *fileName);
-
-// zlib adaptors for libxml2's I/O: the context is a gzFile.  The close
-// callback serves both directions and returns 0 or -1.
-int gzReadCallback(void *context, char *buffer, int length);
-int gzWriteCallback(void *context, const char *buffer, int length);
-int gzCloseCallback(void *context);
-
-// ---- memory accounting and resource loading ----
-
-// Replaces libxml2's allocator by counting wrappers refusing to go past limit.
-void installMemoryLimit(int limit);
-// 1 once a request was refused.
-int memoryLimitExceeded();
-
-void limitedFree(void *block);
-void *limitedMalloc(size_t size);
-void *limitedRealloc(void *block, size_t size);
-char *limitedStrdup(const char *text);
-
-// Adds the blank- or ";"-separated directories of text to state->paths.
-void parsePaths(LintState *state, const char *text);
-
-// The resource loader of every parser, reader and schema context; its
-// context is the LintState.
-xmlParserErrors lintResourceLoader(void *context, const char *url, const char *publicId,
-                                   xmlResourceType type, xmlParserInputFlags flags,
-                                   xmlParserInput **out);

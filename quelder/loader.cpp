@@ -5,7 +5,7 @@
 
 #include <libxml/xmlstring.h>
 
-#include "lint.h"
+#include "loader.h"
 #include "values.h"
 
 namespace {
@@ -20,7 +20,7 @@ void parsePaths(LintState *s, const char *text) {
   while (*p != '\0') {
     if (s->pathCount >= LINT_MAX_PATHS) {
       fprintf(s->errorStream, "MAX_PATHS reached: too many paths\n");
-      s->exitStatus = 1;
+      s->exitStatus = exitUsage;
       return;
     }
     while (pathBreak(*p)) p++;

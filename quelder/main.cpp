@@ -1,3 +1,7 @@
-#include "lint.h"
+#include "console.h"
+#include "driver.h"
 
-int main(int argc, char **argv) { return lintMain(argc, argv); }
+int main(int argc, char **argv) {
+  plat::guardStandardStreams();
+  return lintMain(argc, argv);
+}

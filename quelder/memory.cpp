@@ -5,7 +5,7 @@
 
 #include <libxml/xmlmemory.h>
 
-#include "lint.h"
+#include "memory.h"
 
 namespace {
 

@@ -8,19 +8,26 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/xmlversion.h>
 
-#include "lint.h"
+#include "loader.h"
+#include "options.h"
 #include "values.h"
 
 namespace {
 
-enum class Opt {
-  maxmem, debug, shell, copy, recover, huge, noent, noenc, nsclean, nocdata, nodict,
-  version, noout, html, nodefdtd, xmlout, loaddtd, dtdattr, valid, postvalid, dtdvalid,
-  dtdvalidfpi, insert, strictNamespace, dropdtd, quiet, timing, autoDoc, repeat, push,
-  xinclude, noxincludenode, nofixupBaseUris, nowarning, pedantic, catalogs, nocatalogs,
-  noblanks, output, format, encode, pretty, compress, c14n, c14n11, excC14n, stream,
-  walker, pattern, sax1, sax, relaxng, schema, nonet, nocompact, loadTrace, path, xpath,
-  xpath0, oldxml10, maxAmpl,
+// The identities of the options, one enum per argument kind, so that each
+// handler switches over its own kind only.
+enum class Flag {
+  debug, shell, copy, recover, huge, noent, noenc, nsclean, nocdata, nodict, version, noout, html,
+  nodefdtd, xmlout, loaddtd, dtdattr, valid, postvalid, insert, strictNamespace, dropdtd, quiet,
+  timing, autoDoc, repeat, push, xinclude, noxincludenode, nofixupBaseUris, nowarning, pedantic,
+  catalogs, nocatalogs, noblanks, format, compress, c14n, c14n11, excC14n, stream, walker, sax1,
+  sax, nonet, nocompact, loadTrace, oldxml10,
+};
+enum class Text {
+  dtdvalid, dtdvalidfpi, output, encode, pattern, relaxng, schema, path, xpath, xpath0,
+};
+enum class Number {
+  maxmem, pretty, maxAmpl,
 };
 
 // How a row's name may be written: with one or two dashes, or one dash only.
@@ -32,73 +39,83 @@ struct OptionRow {
   const char *name;  // without the dashes
   Match match;
   Arg arg;
-  Opt id;
+  int id;  // a Flag, Text or Number, as arg says
 };
+
+constexpr OptionRow opt(const char *name, Flag id, Match m = Match::anyDashes) {
+  return {name, m, Arg::none, static_cast<int>(id)};
+}
+constexpr OptionRow opt(const char *name, Text id, Match m = Match::anyDashes) {
+  return {name, m, Arg::text, static_cast<int>(id)};
+}
+constexpr OptionRow opt(const char *name, Number id, Match m = Match::anyDashes) {
+  return {name, m, Arg::number, static_cast<int>(id)};
+}
 
 // Searched linearly in this order; the first match wins.
 constexpr OptionRow optionTable[] = {
-    {"maxmem",            Match::anyDashes, Arg::number, Opt::maxmem},
-    {"debug",             Match::anyDashes, Arg::none,   Opt::debug},
-    {"shell",             Match::anyDashes, Arg::none,   Opt::shell},
-    {"copy",              Match::anyDashes, Arg::none,   Opt::copy},
-    {"recover",           Match::anyDashes, Arg::none,   Opt::recover},
-    {"huge",              Match::anyDashes, Arg::none,   Opt::huge},
-    {"noent",             Match::anyDashes, Arg::none,   Opt::noent},
-    {"noenc",             Match::anyDashes, Arg::none,   Opt::noenc},
-    {"nsclean",           Match::anyDashes, Arg::none,   Opt::nsclean},
-    {"nocdata",           Match::anyDashes, Arg::none,   Opt::nocdata},
-    {"nodict",            Match::anyDashes, Arg::none,   Opt::nodict},
-    {"version",           Match::anyDashes, Arg::none,   Opt::version},
-    {"noout",             Match::anyDashes, Arg::none,   Opt::noout},
-    {"html",              Match::anyDashes, Arg::none,   Opt::html},
-    {"nodefdtd",          Match::anyDashes, Arg::none,   Opt::nodefdtd},
-    {"xmlout",            Match::anyDashes, Arg::none,   Opt::xmlout},
-    {"loaddtd",           Match::anyDashes, Arg::none,   Opt::loaddtd},
-    {"dtdattr",           Match::anyDashes, Arg::none,   Opt::dtdattr},
-    {"valid",             Match::anyDashes, Arg::none,   Opt::valid},
-    {"postvalid",         Match::anyDashes, Arg::none,   Opt::postvalid},
-    {"dtdvalid",          Match::anyDashes, Arg::text,   Opt::dtdvalid},
-    {"dtdvalidfpi",       Match::anyDashes, Arg::text,   Opt::dtdvalidfpi},
-    {"insert",            Match::anyDashes, Arg::none,   Opt::insert},
-    {"strict-namespace",  Match::anyDashes, Arg::none,   Opt::strictNamespace},
-    {"dropdtd",           Match::anyDashes, Arg::none,   Opt::dropdtd},
-    {"quiet",             Match::anyDashes, Arg::none,   Opt::quiet},
-    {"timing",            Match::anyDashes, Arg::none,   Opt::timing},
-    {"auto",              Match::anyDashes, Arg::none,   Opt::autoDoc},
-    {"repeat",            Match::anyDashes, Arg::none,   Opt::repeat},
-    {"push",              Match::anyDashes, Arg::none,   Opt::push},
-    {"xinclude",          Match::anyDashes, Arg::none,   Opt::xinclude},
-    {"noxincludenode",    Match::anyDashes, Arg::none,   Opt::noxincludenode},
-    {"nofixup-base-uris", Match::anyDashes, Arg::none,   Opt::nofixupBaseUris},
-    {"nowarning",         Match::anyDashes, Arg::none,   Opt::nowarning},
-    {"pedantic",          Match::anyDashes, Arg::none,   Opt::pedantic},
-    {"catalogs",          Match::anyDashes, Arg::none,   Opt::catalogs},
-    {"nocatalogs",        Match::anyDashes, Arg::none,   Opt::nocatalogs},
-    {"noblanks",          Match::anyDashes, Arg::none,   Opt::noblanks},
-    {"o",                 Match::oneDash,   Arg::text,   Opt::output},
-    {"output",            Match::anyDashes, Arg::text,   Opt::output},
-    {"format",            Match::anyDashes, Arg::none,   Opt::format},
-    {"encode",            Match::anyDashes, Arg::text,   Opt::encode},
-    {"pretty",            Match::anyDashes, Arg::number, Opt::pretty},
-    {"compress",          Match::anyDashes, Arg::none,   Opt::compress},
-    {"c14n",              Match::anyDashes, Arg::none,   Opt::c14n},
-    {"c14n11",            Match::anyDashes, Arg::none,   Opt::c14n11},
-    {"exc-c14n",          Match::anyDashes, Arg::none,   Opt::excC14n},
-    {"stream",            Match::anyDashes, Arg::none,   Opt::stream},
-    {"walker",            Match::anyDashes, Arg::none,   Opt::walker},
-    {"pattern",           Match::anyDashes, Arg::text,   Opt::pattern},
-    {"sax1",              Match::anyDashes, Arg::none,   Opt::sax1},
-    {"sax",               Match::anyDashes, Arg::none,   Opt::sax},
-    {"relaxng",           Match::anyDashes, Arg::text,   Opt::relaxng},
-    {"schema",            Match::anyDashes, Arg::text,   Opt::schema},
-    {"nonet",             Match::anyDashes, Arg::none,   Opt::nonet},
-    {"nocompact",         Match::anyDashes, Arg::none,   Opt::nocompact},
-    {"load-trace",        Match::anyDashes, Arg::none,   Opt::loadTrace},
-    {"path",              Match::anyDashes, Arg::text,   Opt::path},
-    {"xpath",             Match::anyDashes, Arg::text,   Opt::xpath},
-    {"xpath0",            Match::anyDashes, Arg::text,   Opt::xpath0},
-    {"oldxml10",          Match::anyDashes, Arg::none,   Opt::oldxml10},
-    {"max-ampl",          Match::anyDashes, Arg::number, Opt::maxAmpl},
+    opt("maxmem",            Number::maxmem),
+    opt("debug",             Flag::debug),
+    opt("shell",             Flag::shell),
+    opt("copy",              Flag::copy),
+    opt("recover",           Flag::recover),
+    opt("huge",              Flag::huge),
+    opt("noent",             Flag::noent),
+    opt("noenc",             Flag::noenc),
+    opt("nsclean",           Flag::nsclean),
+    opt("nocdata",           Flag::nocdata),
+    opt("nodict",            Flag::nodict),
+    opt("version",           Flag::version),
+    opt("noout",             Flag::noout),
+    opt("html",              Flag::html),
+    opt("nodefdtd",          Flag::nodefdtd),
+    opt("xmlout",            Flag::xmlout),
+    opt("loaddtd",           Flag::loaddtd),
+    opt("dtdattr",           Flag::dtdattr),
+    opt("valid",             Flag::valid),
+    opt("postvalid",         Flag::postvalid),
+    opt("dtdvalid",          Text::dtdvalid),
+    opt("dtdvalidfpi",       Text::dtdvalidfpi),
+    opt("insert",            Flag::insert),
+    opt("strict-namespace",  Flag::strictNamespace),
+    opt("dropdtd",           Flag::dropdtd),
+    opt("quiet",             Flag::quiet),
+    opt("timing",            Flag::timing),
+    opt("auto",              Flag::autoDoc),
+    opt("repeat",            Flag::repeat),
+    opt("push",              Flag::push),
+    opt("xinclude",          Flag::xinclude),
+    opt("noxincludenode",    Flag::noxincludenode),
+    opt("nofixup-base-uris", Flag::nofixupBaseUris),
+    opt("nowarning",         Flag::nowarning),
+    opt("pedantic",          Flag::pedantic),
+    opt("catalogs",          Flag::catalogs),
+    opt("nocatalogs",        Flag::nocatalogs),
+    opt("noblanks",          Flag::noblanks),
+    opt("o",                 Text::output, Match::oneDash),
+    opt("output",            Text::output),
+    opt("format",            Flag::format),
+    opt("encode",            Text::encode),
+    opt("pretty",            Number::pretty),
+    opt("compress",          Flag::compress),
+    opt("c14n",              Flag::c14n),
+    opt("c14n11",            Flag::c14n11),
+    opt("exc-c14n",          Flag::excC14n),
+    opt("stream",            Flag::stream),
+    opt("walker",            Flag::walker),
+    opt("pattern",           Text::pattern),
+    opt("sax1",              Flag::sax1),
+    opt("sax",               Flag::sax),
+    opt("relaxng",           Text::relaxng),
+    opt("schema",            Text::schema),
+    opt("nonet",             Flag::nonet),
+    opt("nocompact",         Flag::nocompact),
+    opt("load-trace",        Flag::loadTrace),
+    opt("path",              Text::path),
+    opt("xpath",             Text::xpath),
+    opt("xpath0",            Text::xpath0),
+    opt("oldxml10",          Flag::oldxml10),
+    opt("max-ampl",          Number::maxAmpl),
 };
 
 // The row an argument names, or none.
@@ -124,109 +141,92 @@ void setHtml(LintState *s, int add, int remove = 0) {
 constexpr int cOptions = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR;
 
 // Applies an option without a value.
-void applyFlag(LintState *s, Opt id, const char *programName) {
+void applyFlag(LintState *s, Flag id, const char *programName) {
   switch (id) {
-    case Opt::debug: s->appOptions |= LINT_DEBUG; break;
-    case Opt::shell: s->appOptions |= LINT_SHELL; break;
-    case Opt::copy: s->appOptions |= LINT_COPY; break;
-    case Opt::recover: setXml(s, XML_PARSE_RECOVER); break;
-    case Opt::huge: setXml(s, XML_PARSE_HUGE); setHtml(s, HTML_PARSE_HUGE); break;
-    case Opt::noent: setXml(s, XML_PARSE_NOENT); break;
-    case Opt::noenc: setXml(s, XML_PARSE_IGNORE_ENC); setHtml(s, HTML_PARSE_IGNORE_ENC); break;
-    case Opt::nsclean: setXml(s, XML_PARSE_NSCLEAN); break;
-    case Opt::nocdata: setXml(s, XML_PARSE_NOCDATA); break;
-    case Opt::nodict: setXml(s, XML_PARSE_NODICT); break;
-    case Opt::version:
+    case Flag::debug: s->appOptions |= LINT_DEBUG; break;
+    case Flag::shell: s->appOptions |= LINT_SHELL; break;
+    case Flag::copy: s->appOptions |= LINT_COPY; break;
+    case Flag::recover: setXml(s, XML_PARSE_RECOVER); break;
+    case Flag::huge: setXml(s, XML_PARSE_HUGE); setHtml(s, HTML_PARSE_HUGE); break;
+    case Flag::noent: setXml(s, XML_PARSE_NOENT); break;
+    case Flag::noenc: setXml(s, XML_PARSE_IGNORE_ENC); setHtml(s, HTML_PARSE_IGNORE_ENC); break;
+    case Flag::nsclean: setXml(s, XML_PARSE_NSCLEAN); break;
+    case Flag::nocdata: setXml(s, XML_PARSE_NOCDATA); break;
+    case Flag::nodict: setXml(s, XML_PARSE_NODICT); break;
+    case Flag::version:
       printVersion(s->errorStream, programName);
       s->versionShown = 1;
       break;
-    case Opt::noout: s->noOutput = 1; break;
-    case Opt::html: s->appOptions |= LINT_HTML; break;
-    case Opt::nodefdtd: setHtml(s, HTML_PARSE_NODEFDTD); break;
-    case Opt::xmlout: s->appOptions |= LINT_XMLOUT; break;
-    case Opt::loaddtd: setXml(s, XML_PARSE_DTDLOAD); break;
-    case Opt::dtdattr: setXml(s, XML_PARSE_DTDATTR); break;
-    case Opt::valid: setXml(s, XML_PARSE_DTDVALID); break;
-    case Opt::postvalid: s->appOptions |= LINT_POSTVALID; setXml(s, XML_PARSE_DTDLOAD); break;
-    case Opt::insert: s->appOptions |= LINT_INSERT; break;
-    case Opt::strictNamespace: s->appOptions |= LINT_STRICT_NS; break;
-    case Opt::dropdtd: s->appOptions |= LINT_DROPDTD; break;
-    case Opt::quiet: s->appOptions |= LINT_QUIET; break;
-    case Opt::timing: s->appOptions |= LINT_TIMING; break;
-    case Opt::autoDoc: s->appOptions |= LINT_AUTO; break;
-    case Opt::repeat:
+    case Flag::noout: s->noOutput = 1; break;
+    case Flag::html: s->appOptions |= LINT_HTML; break;
+    case Flag::nodefdtd: setHtml(s, HTML_PARSE_NODEFDTD); break;
+    case Flag::xmlout: s->appOptions |= LINT_XMLOUT; break;
+    case Flag::loaddtd: setXml(s, XML_PARSE_DTDLOAD); break;
+    case Flag::dtdattr: setXml(s, XML_PARSE_DTDATTR); break;
+    case Flag::valid: setXml(s, XML_PARSE_DTDVALID); break;
+    case Flag::postvalid: s->appOptions |= LINT_POSTVALID; setXml(s, XML_PARSE_DTDLOAD); break;
+    case Flag::insert: s->appOptions |= LINT_INSERT; break;
+    case Flag::strictNamespace: s->appOptions |= LINT_STRICT_NS; break;
+    case Flag::dropdtd: s->appOptions |= LINT_DROPDTD; break;
+    case Flag::quiet: s->appOptions |= LINT_QUIET; break;
+    case Flag::timing: s->appOptions |= LINT_TIMING; break;
+    case Flag::autoDoc: s->appOptions |= LINT_AUTO; break;
+    case Flag::repeat:
       // saturates, so that many --repeat never wrap to a negative count
       if (s->repeatCount < 2) s->repeatCount = 100;
       else s->repeatCount = s->repeatCount > INT_MAX / 10 ? INT_MAX : s->repeatCount * 10;
       break;
-    case Opt::push: s->appOptions |= LINT_PUSH; break;
-    case Opt::xinclude: s->appOptions |= LINT_XINCLUDE; setXml(s, XML_PARSE_XINCLUDE); break;
-    case Opt::noxincludenode:
+    case Flag::push: s->appOptions |= LINT_PUSH; break;
+    case Flag::xinclude: s->appOptions |= LINT_XINCLUDE; setXml(s, XML_PARSE_XINCLUDE); break;
+    case Flag::noxincludenode:
       s->appOptions |= LINT_XINCLUDE;
       setXml(s, XML_PARSE_XINCLUDE | XML_PARSE_NOXINCNODE);
       break;
-    case Opt::nofixupBaseUris:
+    case Flag::nofixupBaseUris:
       s->appOptions |= LINT_XINCLUDE;
       setXml(s, XML_PARSE_XINCLUDE | XML_PARSE_NOBASEFIX);
       break;
-    case Opt::nowarning:
+    case Flag::nowarning:
       setXml(s, XML_PARSE_NOWARNING, XML_PARSE_PEDANTIC);
       setHtml(s, HTML_PARSE_NOWARNING);
       break;
-    case Opt::pedantic: setXml(s, XML_PARSE_PEDANTIC, XML_PARSE_NOWARNING); break;
-    case Opt::catalogs: s->appOptions |= LINT_CATALOGS; break;
-    case Opt::nocatalogs: s->appOptions |= LINT_NOCATALOGS; setXml(s, XML_PARSE_NO_SYS_CATALOG); break;
-    case Opt::noblanks: setXml(s, XML_PARSE_NOBLANKS); setHtml(s, HTML_PARSE_NOBLANKS); break;
-    case Opt::format:
+    case Flag::pedantic: setXml(s, XML_PARSE_PEDANTIC, XML_PARSE_NOWARNING); break;
+    case Flag::catalogs: s->appOptions |= LINT_CATALOGS; break;
+    case Flag::nocatalogs: s->appOptions |= LINT_NOCATALOGS; setXml(s, XML_PARSE_NO_SYS_CATALOG); break;
+    case Flag::noblanks: setXml(s, XML_PARSE_NOBLANKS); setHtml(s, HTML_PARSE_NOBLANKS); break;
+    case Flag::format:
       s->formatStyle = 1;
       setXml(s, XML_PARSE_NOBLANKS);
       setHtml(s, HTML_PARSE_NOBLANKS);
       break;
-    case Opt::compress: s->appOptions |= LINT_COMPRESS; break;
-    case Opt::c14n: s->appOptions |= LINT_C14N; setXml(s, cOptions); break;
-    case Opt::c14n11: s->appOptions |= LINT_C14N11; setXml(s, cOptions); break;
-    case Opt::excC14n: s->appOptions |= LINT_EXC_C14N; setXml(s, cOptions); break;
-    case Opt::stream: s->appOptions |= LINT_STREAM; break;
-    case Opt::walker: s->appOptions |= LINT_WALKER; s->noOutput = 1; break;
-    case Opt::sax1: setXml(s, XML_PARSE_SAX1); break;
-    case Opt::sax: s->appOptions |= LINT_SAX; break;
-    case Opt::nonet: setXml(s, XML_PARSE_NONET); break;
-    case Opt::nocompact: setXml(s, 0, XML_PARSE_COMPACT); setHtml(s, 0, HTML_PARSE_COMPACT); break;
-    case Opt::loadTrace: s->appOptions |= LINT_LOAD_TRACE; break;
-    case Opt::oldxml10: setXml(s, XML_PARSE_OLD10); break;
-    case Opt::maxmem: case Opt::dtdvalid: case Opt::dtdvalidfpi: case Opt::output:
-    case Opt::encode: case Opt::pretty: case Opt::pattern: case Opt::relaxng:
-    case Opt::schema: case Opt::path: case Opt::xpath: case Opt::xpath0: case Opt::maxAmpl:
-      break;
+    case Flag::compress: s->appOptions |= LINT_COMPRESS; break;
+    case Flag::c14n: s->appOptions |= LINT_C14N; setXml(s, cOptions); break;
+    case Flag::c14n11: s->appOptions |= LINT_C14N11; setXml(s, cOptions); break;
+    case Flag::excC14n: s->appOptions |= LINT_EXC_C14N; setXml(s, cOptions); break;
+    case Flag::stream: s->appOptions |= LINT_STREAM; break;
+    case Flag::walker: s->appOptions |= LINT_WALKER; s->noOutput = 1; break;
+    case Flag::sax1: setXml(s, XML_PARSE_SAX1); break;
+    case Flag::sax: s->appOptions |= LINT_SAX; break;
+    case Flag::nonet: setXml(s, XML_PARSE_NONET); break;
+    case Flag::nocompact: setXml(s, 0, XML_PARSE_COMPACT); setHtml(s, 0, HTML_PARSE_COMPACT); break;
+    case Flag::loadTrace: s->appOptions |= LINT_LOAD_TRACE; break;
+    case Flag::oldxml10: setXml(s, XML_PARSE_OLD10); break;
   }
 }
 
 // Applies an option with a text value (none when it was the last argument).
-void applyText(LintState *s, Opt id, const char *value) {
+void applyText(LintState *s, Text id, const char *value) {
   switch (id) {
-    case Opt::dtdvalid: s->dtdValidUrl = value; setXml(s, XML_PARSE_DTDLOAD); break;
-    case Opt::dtdvalidfpi: s->dtdValidFpi = value; setXml(s, XML_PARSE_DTDLOAD); break;
-    case Opt::output: s->outputFile = value; break;
-    case Opt::encode: s->outputEncoding = value; break;
-    case Opt::pattern: s->patternText = value; break;
-    case Opt::relaxng: s->relaxngFile = value; setXml(s, XML_PARSE_NOENT); break;
-    case Opt::schema: s->schemaFile = value; setXml(s, XML_PARSE_NOENT); break;
-    case Opt::path: parsePaths(s, value); break;
-    case Opt::xpath: s->noOutput++; s->xpathExpr = value; s->xpathSeparator = "\n"; break;
-    case Opt::xpath0: s->noOutput++; s->xpathExpr = value; s->xpathSeparator = ""; break;
-    case Opt::maxmem: case Opt::debug: case Opt::shell: case Opt::copy: case Opt::recover:
-    case Opt::huge: case Opt::noent: case Opt::noenc: case Opt::nsclean: case Opt::nocdata:
-    case Opt::nodict: case Opt::version: case Opt::noout: case Opt::html: case Opt::nodefdtd:
-    case Opt::xmlout: case Opt::loaddtd: case Opt::dtdattr: case Opt::valid:
-    case Opt::postvalid: case Opt::insert: case Opt::strictNamespace: case Opt::dropdtd:
-    case Opt::quiet: case Opt::timing: case Opt::autoDoc: case Opt::repeat: case Opt::push:
-    case Opt::xinclude: case Opt::noxincludenode: case Opt::nofixupBaseUris:
-    case Opt::nowarning: case Opt::pedantic: case Opt::catalogs: case Opt::nocatalogs:
-    case Opt::noblanks: case Opt::format: case Opt::pretty: case Opt::compress:
-    case Opt::c14n: case Opt::c14n11: case Opt::excC14n: case Opt::stream: case Opt::walker:
-    case Opt::sax1: case Opt::sax: case Opt::nonet: case Opt::nocompact: case Opt::loadTrace:
-    case Opt::oldxml10: case Opt::maxAmpl:
-      break;
+    case Text::dtdvalid: s->dtdValidUrl = value; setXml(s, XML_PARSE_DTDLOAD); break;
+    case Text::dtdvalidfpi: s->dtdValidFpi = value; setXml(s, XML_PARSE_DTDLOAD); break;
+    case Text::output: s->outputFile = value; break;
+    case Text::encode: s->outputEncoding = value; break;
+    case Text::pattern: s->patternText = value; break;
+    case Text::relaxng: s->relaxngFile = value; setXml(s, XML_PARSE_NOENT); break;
+    case Text::schema: s->schemaFile = value; setXml(s, XML_PARSE_NOENT); break;
+    case Text::path: parsePaths(s, value); break;
+    case Text::xpath: s->noOutput++; s->xpathExpr = value; s->xpathSeparator = "\n"; break;
+    case Text::xpath0: s->noOutput++; s->xpathExpr = value; s->xpathSeparator = ""; break;
   }
 }
 
@@ -234,6 +234,14 @@ void applyText(LintState *s, Opt id, const char *value) {
 
 const char *lintOptionName(size_t index) {
   return index < sizeof optionTable / sizeof optionTable[0] ? optionTable[index].name : nullptr;
+}
+
+const char *lintOptionWord(size_t index) {
+  static char word[32];
+  if (index >= sizeof optionTable / sizeof optionTable[0]) return nullptr;
+  const OptionRow &row = optionTable[index];
+  snprintf(word, sizeof word, "%s%s", row.match == Match::oneDash ? "-" : "--", row.name);
+  return word;
 }
 
 int isLintOption(const char *arg) { return findOption(arg) != nullptr; }
@@ -271,35 +279,21 @@ int readLintNumber(FILE *err, const char *name, const char *value, uint64_t low,
 namespace {
 
 // Applies a numeric option; returns -1 when the value was refused.
-int applyNumber(LintState *s, Opt id, const char *value) {
+int applyNumber(LintState *s, Number id, const char *value) {
   uint64_t n = 0;
   switch (id) {
-    case Opt::maxmem:
+    case Number::maxmem:
       if (readLintNumber(s->errorStream, "maxmem", value, 0, INT_MAX, &n) < 0) return -1;
       s->maxMemory = static_cast<uint32_t>(n);
       return 0;
-    case Opt::pretty:
+    case Number::pretty:
       if (readLintNumber(s->errorStream, "pretty", value, 0, 2, &n) < 0) return -1;
       s->formatStyle = static_cast<int>(n);
       return 0;
-    case Opt::maxAmpl:
+    case Number::maxAmpl:
       if (readLintNumber(s->errorStream, "max-ampl", value, 1, UINT32_MAX, &n) < 0) return -1;
       s->maxAmplification = static_cast<uint32_t>(n);
       return 0;
-    case Opt::debug: case Opt::shell: case Opt::copy: case Opt::recover: case Opt::huge:
-    case Opt::noent: case Opt::noenc: case Opt::nsclean: case Opt::nocdata: case Opt::nodict:
-    case Opt::version: case Opt::noout: case Opt::html: case Opt::nodefdtd: case Opt::xmlout:
-    case Opt::loaddtd: case Opt::dtdattr: case Opt::valid: case Opt::postvalid:
-    case Opt::dtdvalid: case Opt::dtdvalidfpi: case Opt::insert: case Opt::strictNamespace:
-    case Opt::dropdtd: case Opt::quiet: case Opt::timing: case Opt::autoDoc: case Opt::repeat:
-    case Opt::push: case Opt::xinclude: case Opt::noxincludenode: case Opt::nofixupBaseUris:
-    case Opt::nowarning: case Opt::pedantic: case Opt::catalogs: case Opt::nocatalogs:
-    case Opt::noblanks: case Opt::output: case Opt::format: case Opt::encode:
-    case Opt::compress: case Opt::c14n: case Opt::c14n11: case Opt::excC14n:
-    case Opt::stream: case Opt::walker: case Opt::pattern: case Opt::sax1: case Opt::sax:
-    case Opt::relaxng: case Opt::schema: case Opt::nonet: case Opt::nocompact:
-    case Opt::loadTrace: case Opt::path: case Opt::xpath: case Opt::xpath0: case Opt::oldxml10:
-      break;
   }
   return 0;
 }
@@ -328,10 +322,10 @@ int parseLintOptions(LintState *s, int argc, char **argv) {
     const char *value = nullptr;
     if (row->arg != Arg::none && i + 1 < argc) value = argv[++i];
     switch (row->arg) {
-      case Arg::none: applyFlag(s, row->id, argv[0]); break;
-      case Arg::text: applyText(s, row->id, value); break;
+      case Arg::none: applyFlag(s, static_cast<Flag>(row->id), argv[0]); break;
+      case Arg::text: applyText(s, static_cast<Text>(row->id), value); break;
       case Arg::number:
-        if (applyNumber(s, row->id, value) < 0) return 1;
+        if (applyNumber(s, static_cast<Number>(row->id), value) < 0) return 1;
         break;
     }
   }

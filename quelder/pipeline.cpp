@@ -14,9 +14,13 @@
 #include <libxml/xpathInternals.h>
 
 #include "fs.h"
-#include "lint.h"
+#include "filesave.h"
+#include "gzio.h"
+#include "loader.h"
+#include "pipeline.h"
 #include "shell.h"
 #include "stream.h"
+#include "timing.h"
 #include "wholefile.h"
 
 namespace {
@@ -30,7 +34,7 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
   FILE *f = isStdin ? stdin : fopen(fileName, "rb");
   if (f == nullptr) {
     fprintf(s->errorStream, "Can't open %s\n", fileName);
-    s->exitStatus = 4;
+    s->exitStatus = exitUnread;
     return nullptr;
   }
   xmlParserCtxt *ctxt = s->parserContext;
@@ -51,7 +55,7 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
   if (readError) {
     // a failed read is not the end of the document
     fprintf(s->errorStream, "Can't read %s\n", fileName);
-    s->exitStatus = 4;
+    s->exitStatus = exitUnread;
     if (doc != nullptr) xmlFreeDoc(doc);
     return nullptr;
   }
@@ -62,14 +66,23 @@ xmlDoc *pushDocument(LintState *s, const char *fileName, bool html) {
 
 xmlDoc *readXmlDocument(LintState *s, const char *fileName) {
   if (s->appOptions & LINT_PUSH) return pushDocument(s, fileName, false);
-  gzFile h = openGzInput(fileName);
-  if (h == nullptr) {
+  GzInput in{openGzInput(fileName), false};
+  if (in.file == nullptr) {
     fprintf(s->errorStream, "Can't open %s\n", fileName);
-    s->exitStatus = 4;
+    s->exitStatus = exitUnread;
     return nullptr;
   }
-  return xmlCtxtReadIO(s->parserContext, gzReadCallback, gzCloseCallback, h, fileName, nullptr,
-                       s->parseOptions);
+  xmlDoc *doc = xmlCtxtReadIO(s->parserContext, gzInputRead, gzInputClose, &in, fileName, nullptr,
+                              s->parseOptions);
+  // A cut-off file failed; only --recover shows what was read before the cut.
+  if (in.truncated) {
+    s->exitStatus = 4;
+    if (doc != nullptr && !(s->parseOptions & XML_PARSE_RECOVER)) {
+      xmlFreeDoc(doc);
+      doc = nullptr;
+    }
+  }
+  return doc;
 }
 
 xmlDoc *readHtmlDocument(LintState *s, const char *fileName) {
@@ -84,18 +97,18 @@ void printXPathResult(LintState *s, xmlXPathObject *res) {
   switch (res->type) {
     case XPATH_UNDEFINED:
       fprintf(s->errorStream, "XPath Object is uninitialized\n");
-      s->exitStatus = 10;
+      s->exitStatus = exitXPath;
       return;
     case XPATH_NODESET: {
       xmlNodeSet *set = res->nodesetval;
       if (set == nullptr || set->nodeNr <= 0) {
-        s->exitStatus = 11;
+        s->exitStatus = exitXPathEmpty;
         if (!(s->appOptions & LINT_QUIET)) fprintf(s->errorStream, "XPath set is empty\n");
         return;
       }
       xmlOutputBuffer *buf = xmlOutputBufferCreateFile(stdout, nullptr);
       if (buf == nullptr) {
-        s->exitStatus = 9;
+        s->exitStatus = exitMemory;
         return;
       }
       for (int i = 0; i < set->nodeNr; i++) {
@@ -105,7 +118,7 @@ void printXPathResult(LintState *s, xmlXPathObject *res) {
       }
       if (xmlOutputBufferClose(buf) < 0) {
         fprintf(s->errorStream, "Can't write data\n");
-        s->exitStatus = 6;
+        s->exitStatus = exitOutput;
         clearerr(stdout);  // reported here, not again at the end
       }
       return;
@@ -130,7 +143,7 @@ void printXPathResult(LintState *s, xmlXPathObject *res) {
       break;
   }
   fprintf(s->errorStream, "XPath object of unexpected type\n");
-  s->exitStatus = 10;
+  s->exitStatus = exitXPath;
 }
 
 namespace {
@@ -143,19 +156,19 @@ const char *shownName(const char *fileName) { return fileName != nullptr ? fileN
 xmlDoc *autoDocument(LintState *s) {
   xmlDoc *doc = xmlNewDoc(BAD_CAST "1.0");
   if (doc == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return nullptr;
   }
   xmlNode *root = xmlNewDocNode(doc, nullptr, BAD_CAST "info", nullptr);
   if (root == nullptr) {
     xmlFreeDoc(doc);
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return nullptr;
   }
   if (xmlNodeSetContent(root, BAD_CAST "abc") < 0) {
     xmlFreeNode(root);
     xmlFreeDoc(doc);
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return nullptr;
   }
   xmlDocSetRootElement(doc, root);
@@ -177,16 +190,16 @@ xmlDoc *obtainDocument(LintState *s, const char *fileName) {
   xmlDoc *doc = readXmlDocument(s, fileName);
   if (doc == nullptr) {
     const xmlError *err = xmlCtxtGetLastError(s->parserContext);
-    s->exitStatus = err != nullptr && err->code == XML_ERR_NO_MEMORY ? 9 : 4;
+    s->exitStatus = err != nullptr && err->code == XML_ERR_NO_MEMORY ? exitMemory : exitUnread;
     return nullptr;
   }
   int status = xmlCtxtGetStatus(s->parserContext);
   if (s->parseOptions & XML_PARSE_DTDVALID) {
     // no DTD at all means nothing was valid, as the streaming reader says
-    if ((status & XML_STATUS_DTD_VALIDATION_FAILED) || !hasDtd(doc)) s->exitStatus = 3;
+    if ((status & XML_STATUS_DTD_VALIDATION_FAILED) || !hasDtd(doc)) s->exitStatus = exitInvalid;
   }
   if ((s->appOptions & LINT_STRICT_NS) && (status & XML_STATUS_NOT_NS_WELL_FORMED))
-    s->exitStatus = 4;
+    s->exitStatus = exitUnread;
   return doc;
 }
 
@@ -204,12 +217,12 @@ int processXInclude(LintState *s, xmlDoc *doc) {
   if (stepTiming(s)) timerStart(s);
   xmlXIncludeCtxt *xctxt = xmlXIncludeNewContext(doc);
   if (xctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return -1;
   }
   xmlXIncludeSetResourceLoader(xctxt, lintResourceLoader, s);
   xmlXIncludeSetFlags(xctxt, s->parseOptions);
-  if (xmlXIncludeProcessNode(xctxt, reinterpret_cast<xmlNode *>(doc)) < 0) s->exitStatus = 1;
+  if (xmlXIncludeProcessNode(xctxt, reinterpret_cast<xmlNode *>(doc)) < 0) s->exitStatus = exitUsage;
   xmlXIncludeFreeContext(xctxt);
   if (stepTiming(s)) timerReport(s, "Xinclude processing");
   return 0;
@@ -219,13 +232,13 @@ void evaluateXPath(LintState *s, xmlDoc *doc) {
   xmlXPathOrderDocElems(doc);
   xmlXPathContext *xctxt = xmlXPathNewContext(doc);
   if (xctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     return;
   }
   xmlXPathCompExpr *comp = xmlXPathCtxtCompile(xctxt, BAD_CAST s->xpathExpr);
   if (comp == nullptr) {
     fprintf(s->errorStream, "XPath compilation failure\n");
-    s->exitStatus = 10;
+    s->exitStatus = exitXPath;
     xmlXPathFreeContext(xctxt);
     return;
   }
@@ -233,7 +246,7 @@ void evaluateXPath(LintState *s, xmlDoc *doc) {
   xmlXPathObject *res = xmlXPathCompiledEval(comp, xctxt);
   if (res == nullptr) {
     fprintf(s->errorStream, "XPath evaluation failure\n");
-    s->exitStatus = 10;
+    s->exitStatus = exitXPath;
   } else {
     printXPathResult(s, res);
     xmlXPathFreeObject(res);
@@ -249,7 +262,7 @@ xmlDoc *copyDocument(LintState *s, xmlDoc *doc) {
   if (timing) timerStart(s);
   xmlDoc *copy = xmlCopyDoc(doc, 1);
   if (copy == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     xmlFreeDoc(doc);
     return nullptr;
   }
@@ -298,33 +311,50 @@ void saveCanonical(LintState *s, xmlDoc *doc) {
   int size = xmlC14NDocDumpMemory(doc, nullptr, mode, nullptr, 1, &result);
   if (size < 0) {
     fprintf(s->errorStream, "Failed to canonicalize\n");
-    s->exitStatus = 6;
+    s->exitStatus = exitOutput;
   } else if (writeAll(result, static_cast<size_t>(size)) < 0) {
     fprintf(s->errorStream, "Can't write data\n");
-    s->exitStatus = 6;
+    s->exitStatus = exitOutput;
   }
   if (result != nullptr) xmlFree(result);
 }
 
-// The save context of the run's output: gzip through zlib, a named file or
-// standard output.  None when it cannot be made.
-xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int options) {
+// libxml2 write callback onto the descriptor held in the context.  Returns
+// the length, or -1 on a write error.
+int fdWriteCallback(void *context, const char *buffer, int length) {
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
+  for (int done = 0; done < length;) {
+    int64_t n = plat::writeFd(fd, buffer + done, static_cast<size_t>(length - done));
+    if (n <= 0) return -1;
+    done += static_cast<int>(n);
+  }
+  return length;
+}
+
+// The save context of the run's output: gzip through zlib, an open
+// descriptor (fd), a file libxml2 opens by name (path) or standard output.
+// None when it cannot be made.
+xmlSaveCtxt *openSaveContext(LintState *s, const char *path, int fd, int options) {
   fflush(stdout);  // what went out through the stream comes first
   if (s->appOptions & LINT_COMPRESS) {
-    gzFile h = openGzOutput(path);
+    gzFile h = openGzOutput(fd);
     if (h == nullptr) return nullptr;
     xmlSaveCtxt *save = xmlSaveToIO(gzWriteCallback, gzCloseCallback, h, s->outputEncoding, options);
     // the handle is the library's only once a save context holds it
     if (save == nullptr) gzclose(h);
     return save;
   }
+  // not xmlSaveToFd: its buffer leaks when an allocation is refused
+  if (fd >= 0)
+    return xmlSaveToIO(fdWriteCallback, nullptr, reinterpret_cast<void *>(static_cast<intptr_t>(fd)),
+                       s->outputEncoding, options);
   if (path != nullptr) return xmlSaveToFilename(path, s->outputEncoding, options);
   return xmlSaveToFd(1, s->outputEncoding, options);
 }
 
 // Writes the document.  Returns 0, or -1 when any part of the save failed.
-int saveTo(LintState *s, xmlDoc *doc, const char *path, int options) {
-  xmlSaveCtxt *save = openSaveContext(s, path, options);
+int saveTo(LintState *s, xmlDoc *doc, const char *path, int fd, int options) {
+  xmlSaveCtxt *save = openSaveContext(s, path, fd, options);
   if (save == nullptr) return -1;
   if (s->indentString != nullptr) xmlSaveSetIndentString(save, s->indentString);
   long written = xmlSaveDoc(save, doc);
@@ -337,18 +367,21 @@ void saveDocument(LintState *s, xmlDoc *doc) {
   int options = s->formatStyle == 1 ? XML_SAVE_FORMAT : s->formatStyle == 2 ? XML_SAVE_WSNONSIG : 0;
   if (s->appOptions & LINT_XMLOUT) options |= XML_SAVE_AS_XML;
   int r;
-  if (s->outputFile == nullptr) {
-    r = saveTo(s, doc, nullptr, options);
+  bool compress = (s->appOptions & LINT_COMPRESS) != 0;
+  if (s->outputFile == nullptr || strcmp(s->outputFile, "-") == 0) {
+    r = saveTo(s, doc, s->outputFile, -1, options);
+  } else if (!compress && !savedAsNamed(s->outputFile)) {
+    // libxml2 reads the name as a URI; zlib writes through the descriptor
+    r = saveTo(s, doc, s->outputFile, -1, options);
   } else {
-    // zlib opens the name as it stands; libxml2 may read it as a URI
-    bool compress = (s->appOptions & LINT_COMPRESS) != 0;
-    WholeFile file(s->outputFile, !compress && !WholeFile::savedAsNamed(s->outputFile));
-    r = saveTo(s, doc, file.path(), options);
+    plat::WholeFileSave file;
+    int fd = file.open(s->outputFile);
+    r = fd < 0 ? -1 : saveTo(s, doc, nullptr, fd, options);
     if (r == 0) r = file.commit();
   }
   if (r < 0) {
     fprintf(s->errorStream, "failed save to %s\n", s->outputFile != nullptr ? s->outputFile : "-");
-    s->exitStatus = 6;
+    s->exitStatus = exitOutput;
   }
 }
 
@@ -378,12 +411,12 @@ int validateAgainstDtd(LintState *s, xmlDoc *doc, const char *fileName) {
   if (stepTiming(s)) timerReport(s, "Parsing DTD");
   if (dtd == nullptr) {
     fprintf(s->errorStream, "Could not parse DTD %s\n", dtdName);
-    s->exitStatus = 2;
+    s->exitStatus = exitDtd;
     return 0;
   }
   xmlValidCtxt *vctxt = xmlNewValidCtxt();
   if (vctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     xmlFreeDtd(dtd);
     xmlFreeDoc(doc);
     return -1;
@@ -391,7 +424,7 @@ int validateAgainstDtd(LintState *s, xmlDoc *doc, const char *fileName) {
   if (stepTiming(s)) timerStart(s);
   if (xmlValidateDtd(vctxt, doc, dtd) == 0) {
     fprintf(s->errorStream, "Document %s does not validate against %s\n", shownName(fileName), dtdName);
-    s->exitStatus = 3;
+    s->exitStatus = exitInvalid;
   }
   if (stepTiming(s)) timerReport(s, "Validating against DTD");
   xmlFreeValidCtxt(vctxt);
@@ -403,14 +436,14 @@ int validateAgainstDtd(LintState *s, xmlDoc *doc, const char *fileName) {
 int postValidate(LintState *s, xmlDoc *doc, const char *fileName) {
   xmlValidCtxt *vctxt = xmlNewValidCtxt();
   if (vctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     xmlFreeDoc(doc);
     return -1;
   }
   if (stepTiming(s)) timerStart(s);
   if (xmlValidateDocument(vctxt, doc) == 0) {
     fprintf(s->errorStream, "Document %s does not validate\n", shownName(fileName));
-    s->exitStatus = 3;
+    s->exitStatus = exitInvalid;
   }
   if (stepTiming(s)) timerReport(s, "Validating");
   xmlFreeValidCtxt(vctxt);
@@ -423,10 +456,10 @@ void reportSchemaResult(LintState *s, int r, const char *fileName) {
     if (!(s->appOptions & LINT_QUIET)) fprintf(s->errorStream, "%s validates\n", shownName(fileName));
   } else if (r > 0) {
     fprintf(s->errorStream, "%s fails to validate\n", shownName(fileName));
-    s->exitStatus = 3;
+    s->exitStatus = exitInvalid;
   } else {
     fprintf(s->errorStream, "%s validation generated an internal error\n", shownName(fileName));
-    s->exitStatus = 3;
+    s->exitStatus = exitInvalid;
   }
 }
 
@@ -439,7 +472,7 @@ int validateWith(LintState *s, xmlDoc *doc, const char *fileName, Schema *schema
   if (stepTiming(s)) timerStart(s);
   Ctxt *vctxt = create(schema);
   if (vctxt == nullptr) {
-    s->exitStatus = 9;
+    s->exitStatus = exitMemory;
     xmlFreeDoc(doc);
     return -1;
   }
@@ -463,8 +496,9 @@ int validateSchemas(LintState *s, xmlDoc *doc, const char *fileName) {
   return 0;
 }
 
-// Steps 6 to 12 on a parsed document.  Returns the document to free, or
-// none when a step already freed it.
+// Works on a parsed document: the shell, XPath, copy, insertion test or
+// walker, serialisation, then DTD and schema validation.  Returns the
+// document to free, or none when a step already freed it.
 xmlDoc *treeSteps(LintState *s, xmlDoc *doc, const char *fileName) {
   if (s->appOptions & LINT_SHELL) {
     xmlXPathOrderDocElems(doc);
@@ -496,7 +530,7 @@ void processDocument(LintState *s, const char *fileName) {
   if ((s->appOptions & LINT_AUTO) && fileName == nullptr) doc = autoDocument(s);
   else doc = obtainDocument(s, fileName);
   if (doc == nullptr) {
-    if (s->exitStatus == 0) s->exitStatus = 1;
+    if (s->exitStatus == exitOk) s->exitStatus = exitUsage;
     return;
   }
   if (stepTiming(s)) timerReport(s, "Parsing");

@@ -12,7 +12,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
 
-#include "lint.h"
+#include "pipeline.h"
 
 namespace {
 
@@ -343,13 +343,13 @@ void saxValidatePass(LintState *state, const char *fileName) {
                : xmlParserInputBufferCreateFilename(fileName, XML_CHAR_ENCODING_NONE);
   if (!input) {
     fprintf(state->errorStream, "Can't open %s\n", fileName);
-    state->exitStatus = 4;
+    state->exitStatus = exitUnread;
     return;
   }
   xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(state->xsdSchema);
   if (!vctxt) {
     xmlFreeParserInputBuffer(input);
-    state->exitStatus = 9;
+    state->exitStatus = exitMemory;
     return;
   }
   xmlSchemaValidateSetFilename(vctxt, fileName);
@@ -360,10 +360,10 @@ void saxValidatePass(LintState *state, const char *fileName) {
       if (!(state->appOptions & LINT_QUIET)) fprintf(state->errorStream, "%s validates\n", fileName);
     } else if (r > 0) {
       fprintf(state->errorStream, "%s fails to validate\n", fileName);
-      state->exitStatus = 3;
+      state->exitStatus = exitInvalid;
     } else {
       fprintf(state->errorStream, "%s validation generated an internal error\n", fileName);
-      state->exitStatus = 3;
+      state->exitStatus = exitInvalid;
     }
   }
   xmlSchemaFreeValidCtxt(vctxt);
@@ -386,11 +386,11 @@ void saxPass(LintState *state, const char *fileName) {
   const xmlError *err = xmlCtxtGetLastError(state->parserContext);
   if (!err) return;
   if (err->code == XML_ERR_NO_MEMORY) {
-    state->exitStatus = 9;
+    state->exitStatus = exitMemory;
   } else if (err->domain == XML_FROM_IO && (state->appOptions & LINT_HTML) &&
              !(state->appOptions & LINT_PUSH)) {
     // the library opens this one itself, so its failure is only known here
     fprintf(state->errorStream, "Can't open %s\n", fileName);
-    state->exitStatus = 4;
+    state->exitStatus = exitUnread;
   }
 }

@@ -19,6 +19,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include "filesave.h"
 #include "wholefile.h"
 
 namespace {
@@ -385,7 +386,7 @@ void evaluatePath(ShellContext *shell, NodeCommand cmd, const char *arg) {
   shell->xpathContext->node = nullptr;
 }
 
-void validateCommand(ShellContext *shell, const char *arg) {
+void validateCommand(ShellContext *shell, char *arg) {
   xmlValidCtxtPtr vctxt = xmlNewValidCtxt();
   if (!vctxt) return;
   vctxt->userData = shell;
@@ -405,7 +406,7 @@ void validateCommand(ShellContext *shell, const char *arg) {
 
 // Replaces the explored document with the file arg. The new XPath context
 // is made first, so a failure leaves the shell as it was.
-void loadCommand(ShellContext *shell, const char *arg) {
+void loadCommand(ShellContext *shell, char *arg) {
   xmlDocPtr doc = shell->document->type == XML_HTML_DOCUMENT_NODE ? htmlParseFile(arg, nullptr)
                                                                   : xmlReadFile(arg, nullptr, 0);
   if (!doc) return;
@@ -424,7 +425,7 @@ void loadCommand(ShellContext *shell, const char *arg) {
   shell->fileName = reinterpret_cast<char *>(xmlCanonicPath(xstr(arg)));
 }
 
-void relaxngCommand(ShellContext *shell, const char *arg) {
+void relaxngCommand(ShellContext *shell, char *arg) {
   FILE *out = shell->output;
   xmlRelaxNGParserCtxtPtr pctxt = xmlRelaxNGNewParserCtxt(arg);
   xmlRelaxNGPtr schema = nullptr;
@@ -458,15 +459,29 @@ int saveFile(xmlDocPtr doc, const char *path) {
   return doc->type == XML_HTML_DOCUMENT_NODE ? htmlSaveFile(path, doc) : xmlSaveFile(path, doc);
 }
 
-// Writes a document as a whole file where the name allows. Returns 0, or -1
-// when it failed.
-int saveWhole(xmlDocPtr doc, const char *target) {
-  WholeFile file(target, !WholeFile::savedAsNamed(target));
-  if (saveFile(doc, file.path()) < 0) return -1;
+// Writes through `write` into a whole-file save of target. Returns 0, or -1
+// when any write, the close or the replacement failed.
+template <typename Writer>
+int writeWhole(const char *target, Writer write) {
+  plat::WholeFileSave file;
+  if (file.open(target) < 0) return -1;
+  FILE *f = file.newStream();
+  if (!f) return -1;
+  bool failed = write(f) < 0 || ferror(f) != 0;
+  if (fclose(f) != 0 || failed) return -1;
   return file.commit();
 }
 
-void saveCommand(ShellContext *shell, const char *arg) {
+// Writes a document as a whole file where the name allows. Returns 0, or -1
+// when it failed.
+int saveWhole(xmlDocPtr doc, const char *target) {
+  if (!savedAsNamed(target)) return saveFile(doc, target) < 0 ? -1 : 0;
+  return writeWhole(target, [doc](FILE *f) {
+    return doc->type == XML_HTML_DOCUMENT_NODE ? htmlDocDump(f, doc) : xmlDocDump(f, doc);
+  });
+}
+
+void saveCommand(ShellContext *shell, char *arg) {
   const char *target = *arg ? arg : shell->fileName;
   if (!target) return;
   if (shell->document->type != XML_DOCUMENT_NODE && shell->document->type != XML_HTML_DOCUMENT_NODE) {
@@ -480,16 +495,13 @@ void saveCommand(ShellContext *shell, const char *arg) {
 // current. Returns 0, or -1 when it failed.
 int writeNode(ShellContext *shell, xmlNodePtr node, const char *target) {
   if (isDocumentNode(node)) return saveWhole(reinterpret_cast<xmlDocPtr>(node), target);
-  WholeFile file(target);
-  FILE *f = fopen(file.path(), "wb");
-  if (!f) return -1;
-  xmlElemDump(f, shell->document, node);
-  bool failed = ferror(f) != 0;
-  if (fclose(f) != 0 || failed) return -1;
-  return file.commit();
+  return writeWhole(target, [shell, node](FILE *f) {
+    xmlElemDump(f, shell->document, node);
+    return 0;
+  });
 }
 
-void writeCommand(ShellContext *shell, const char *arg) {
+void writeCommand(ShellContext *shell, char *arg) {
   if (!*arg) {
     fprintf(shell->output, "Write command requires a filename argument\n");
     return;
@@ -501,7 +513,7 @@ void writeCommand(ShellContext *shell, const char *arg) {
 
 // Replaces the children of the current node by the fragment parsed in its
 // context. Only elements and documents have content to replace.
-void setCommand(ShellContext *shell, const char *arg) {
+void setCommand(ShellContext *shell, char *arg) {
   xmlNodePtr node = shell->currentNode;
   if (!node) {
     fprintf(shell->output, "NULL\n");
@@ -524,7 +536,7 @@ void setCommand(ShellContext *shell, const char *arg) {
   if (list) xmlAddChildList(node, list);
 }
 
-void setnsCommand(ShellContext *shell, const char *arg) {
+void setnsCommand(ShellContext *shell, char *arg) {
   FILE *out = shell->output;
   if (!*arg) {
     fprintf(out, "setns: prefix=[nsuri] required\n");
@@ -557,14 +569,14 @@ void setnsCommand(ShellContext *shell, const char *arg) {
   }
 }
 
-void setrootnsCommand(ShellContext *shell) {
+void setrootnsCommand(ShellContext *shell, char *) {
   xmlNodePtr root = xmlDocGetRootElement(shell->document);
   if (!root || root->type != XML_ELEMENT_NODE) return;
   for (xmlNsPtr ns = root->nsDef; ns; ns = ns->next)
     xmlXPathRegisterNs(shell->xpathContext, ns->prefix ? ns->prefix : xstr("defaultns"), ns->href);
 }
 
-void baseCommand(ShellContext *shell) {
+void baseCommand(ShellContext *shell, char *) {
   xmlNodePtr node = shell->currentNode;
   if (!node) {
     fprintf(shell->output, "NULL\n");
@@ -614,55 +626,76 @@ void pathCommand(ShellContext *shell, NodeCommand cmd, char *arg) {
   }
 }
 
-struct PathCommandName {
-  const char *name;
-  NodeCommand cmd;
+// The commands without a function of their own above.
+void helpCommand(ShellContext *shell, char *) {
+  for (const char *line : helpLines) fprintf(shell->output, "\t%s\n", line);
+}
+void duCommand(ShellContext *shell, char *arg) { pathCommand(shell, NodeCommand::Du, arg); }
+void lsCommand(ShellContext *shell, char *arg) { pathCommand(shell, NodeCommand::Ls, arg); }
+void dirCommand(ShellContext *shell, char *arg) { pathCommand(shell, NodeCommand::Dir, arg); }
+void whereisCommand(ShellContext *shell, char *arg) { pathCommand(shell, NodeCommand::Whereis, arg); }
+void cdCommand(ShellContext *shell, char *arg) { pathCommand(shell, NodeCommand::Cd, arg); }
+void catCommand(ShellContext *shell, char *arg) { pathCommand(shell, NodeCommand::Cat, arg); }
+void grepCommand(ShellContext *shell, char *arg) { grepFrom(shell, arg, shell->currentNode); }
+void pwdCommand(ShellContext *shell, char *) {
+  if (shell->currentNode) printPath(shell, shell->currentNode);
+}
+void setbaseCommand(ShellContext *shell, char *arg) {
+  if (shell->currentNode) xmlNodeSetBase(shell->currentNode, xstr(arg));
+}
+
+// What a command does with the text after its word.
+enum class ShellArg {
+  none,  // takes nothing; any text is ignored
+  text,  // the text as it stands, possibly empty
+  path,  // an XPath selecting the nodes to work on; none: the current node
 };
 
-constexpr PathCommandName pathCommands[] = {
-    {"du", NodeCommand::Du},   {"ls", NodeCommand::Ls}, {"dir", NodeCommand::Dir},
-    {"whereis", NodeCommand::Whereis}, {"cd", NodeCommand::Cd}, {"cat", NodeCommand::Cat},
+struct ShellCommand {
+  const char *name;
+  ShellArg arg;
+  void (*handler)(ShellContext *shell, char *arg);  // none: the word ends the shell
+};
+
+constexpr ShellCommand shellCommands[] = {
+    {"exit",      ShellArg::none, nullptr},
+    {"quit",      ShellArg::none, nullptr},
+    {"bye",       ShellArg::none, nullptr},
+    {"du",        ShellArg::path, duCommand},
+    {"ls",        ShellArg::path, lsCommand},
+    {"dir",       ShellArg::path, dirCommand},
+    {"whereis",   ShellArg::path, whereisCommand},
+    {"cd",        ShellArg::path, cdCommand},
+    {"cat",       ShellArg::path, catCommand},
+    {"help",      ShellArg::none, helpCommand},
+    {"validate",  ShellArg::text, validateCommand},
+    {"load",      ShellArg::text, loadCommand},
+    {"relaxng",   ShellArg::text, relaxngCommand},
+    {"save",      ShellArg::text, saveCommand},
+    {"write",     ShellArg::text, writeCommand},
+    {"grep",      ShellArg::text, grepCommand},
+    {"pwd",       ShellArg::none, pwdCommand},
+    {"base",      ShellArg::none, baseCommand},
+    {"set",       ShellArg::text, setCommand},
+    {"setns",     ShellArg::text, setnsCommand},
+    {"setrootns", ShellArg::none, setrootnsCommand},
+    {"setbase",   ShellArg::text, setbaseCommand},
 };
 
 // Runs one command. Returns 1 when the shell must end, else 0.
 int runCommand(ShellContext *shell, const char *command, char *arg) {
-  FILE *out = shell->output;
-  if (!strcmp(command, "exit") || !strcmp(command, "quit") || !strcmp(command, "bye")) return 1;
-  for (const PathCommandName &p : pathCommands) {
-    if (!strcmp(command, p.name)) {
-      pathCommand(shell, p.cmd, arg);
-      return 0;
+  for (const ShellCommand &row : shellCommands) {
+    if (strcmp(command, row.name) != 0) continue;
+    if (!row.handler) return 1;
+    char nothing[1] = "";
+    switch (row.arg) {
+      case ShellArg::none: row.handler(shell, nothing); break;
+      case ShellArg::text:
+      case ShellArg::path: row.handler(shell, arg); break;
     }
+    return 0;
   }
-  if (!strcmp(command, "help")) {
-    for (const char *line : helpLines) fprintf(out, "\t%s\n", line);
-  } else if (!strcmp(command, "validate")) {
-    validateCommand(shell, arg);
-  } else if (!strcmp(command, "load")) {
-    loadCommand(shell, arg);
-  } else if (!strcmp(command, "relaxng")) {
-    relaxngCommand(shell, arg);
-  } else if (!strcmp(command, "save")) {
-    saveCommand(shell, arg);
-  } else if (!strcmp(command, "write")) {
-    writeCommand(shell, arg);
-  } else if (!strcmp(command, "grep")) {
-    grepFrom(shell, arg, shell->currentNode);
-  } else if (!strcmp(command, "pwd")) {
-    if (shell->currentNode) printPath(shell, shell->currentNode);
-  } else if (!strcmp(command, "base")) {
-    baseCommand(shell);
-  } else if (!strcmp(command, "set")) {
-    setCommand(shell, arg);
-  } else if (!strcmp(command, "setns")) {
-    setnsCommand(shell, arg);
-  } else if (!strcmp(command, "setrootns")) {
-    setrootnsCommand(shell);
-  } else if (!strcmp(command, "setbase")) {
-    if (shell->currentNode) xmlNodeSetBase(shell->currentNode, xstr(arg));
-  } else {
-    fprintf(out, "Unknown command %s\n", command);
-  }
+  fprintf(shell->output, "Unknown command %s\n", command);
   return 0;
 }
 

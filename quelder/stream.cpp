@@ -9,7 +9,10 @@
 #include <libxml/pattern.h>
 #include <libxml/xmlerror.h>
 
-#include "lint.h"
+#include "gzio.h"
+#include "loader.h"
+#include "memory.h"
+#include "timing.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ void setReaderValidation(LintState *state, xmlTextReaderPtr reader) {
     if (stepTiming(state)) timerStart(state);
     if (xmlTextReaderRelaxNGValidate(reader, state->relaxngFile) < 0) {
       fprintf(state->errorStream, "Relax-NG schema %s failed to compile\n", state->relaxngFile);
-      state->exitStatus = 5;
+      state->exitStatus = exitSchema;
       state->relaxngFile = nullptr;
     }
     if (stepTiming(state)) timerReport(state, "Compiling the schemas");
@@ -57,7 +60,7 @@ void setReaderValidation(LintState *state, xmlTextReaderPtr reader) {
     if (stepTiming(state)) timerStart(state);
     if (xmlTextReaderSchemaValidate(reader, state->schemaFile) < 0) {
       fprintf(state->errorStream, "XSD schema %s failed to compile\n", state->schemaFile);
-      state->exitStatus = 5;
+      state->exitStatus = exitSchema;
       state->schemaFile = nullptr;
     }
     if (stepTiming(state)) timerReport(state, "Compiling the schemas");
@@ -70,12 +73,12 @@ void reportStreamValidity(LintState *state, xmlTextReaderPtr reader, const char 
                           bool parsed) {
   if ((state->parseOptions & XML_PARSE_DTDVALID) && xmlTextReaderIsValid(reader) != 1) {
     fprintf(state->errorStream, "Document %s does not validate\n", fileName);
-    state->exitStatus = 3;
+    state->exitStatus = exitInvalid;
   }
   if (state->relaxngFile || state->schemaFile) {
     if (!parsed || xmlTextReaderIsValid(reader) != 1) {
       fprintf(state->errorStream, "%s fails to validate\n", fileName);
-      state->exitStatus = 3;
+      state->exitStatus = exitInvalid;
     } else if (!(state->appOptions & LINT_QUIET)) {
       fprintf(state->errorStream, "%s validates\n", fileName);
     }
@@ -99,7 +102,7 @@ void streamFile(LintState *state, const char *fileName) {
   gzFile input = openGzInput(fileName);
   if (!input) {
     fprintf(state->errorStream, "Can't open %s\n", fileName);
-    state->exitStatus = 4;
+    state->exitStatus = exitUnread;
     return;
   }
   xmlTextReaderPtr reader = xmlReaderForIO(gzReadCallback, gzCloseCallback, input, fileName,
@@ -109,10 +112,10 @@ void streamFile(LintState *state, const char *fileName) {
     // failures, but the memory limit knows of them.
     const xmlError *err = xmlGetLastError();
     if ((err && err->code == XML_ERR_NO_MEMORY) || (state->maxMemory && memoryLimitExceeded())) {
-      state->exitStatus = 9;
+      state->exitStatus = exitMemory;
     } else {
       fprintf(state->errorStream, "Unable to open %s\n", fileName);
-      state->exitStatus = 4;
+      state->exitStatus = exitUnread;
     }
     return;
   }
@@ -133,7 +136,7 @@ void streamFile(LintState *state, const char *fileName) {
   xmlFreeTextReader(reader);
   if (ret != 0) {
     fprintf(state->errorStream, "%s : failed to parse\n", fileName);
-    state->exitStatus = 1;
+    state->exitStatus = exitUsage;
   }
   if (state->patternStream) dropMatcher(state);
 }
@@ -148,7 +151,7 @@ int startWalkerPattern(LintState *state, xmlDocPtr doc) {
   xmlNodePtr root = xmlDocGetRootElement(doc);
   if (!root) {
     fprintf(state->errorStream, "Document does not have a root element");
-    state->exitStatus = 1;
+    state->exitStatus = exitUsage;
     return -1;
   }
   const xmlChar *namespaces[22] = {};
@@ -161,22 +164,22 @@ int startWalkerPattern(LintState *state, xmlDocPtr doc) {
                                 0, namespaces, &state->compiledPattern);
   if (!state->compiledPattern) {
     if (r < 0) {
-      state->exitStatus = 9;
+      state->exitStatus = exitMemory;
     } else {
       fprintf(state->errorStream, "Pattern %s failed to compile\n", state->patternText);
-      state->exitStatus = 7;
+      state->exitStatus = exitPattern;
     }
     return -1;
   }
   if (xmlPatternStreamable(state->compiledPattern) != 1) return 0;
   state->patternStream = xmlPatternGetStreamCtxt(state->compiledPattern);
   if (!state->patternStream) {
-    state->exitStatus = 9;
+    state->exitStatus = exitMemory;
     return -1;
   }
   if (xmlStreamPush(state->patternStream, nullptr, nullptr) < 0) {
     fprintf(state->errorStream, "xmlStreamPush() failure\n");
-    state->exitStatus = 9;
+    state->exitStatus = exitMemory;
     return -1;
   }
   return 0;
@@ -192,7 +195,7 @@ void walkDocument(LintState *state, xmlDocPtr doc) {
   xmlTextReaderPtr reader = xmlReaderWalker(doc);
   if (!reader) {
     fprintf(state->errorStream, "Failed to create a reader from the document\n");
-    state->exitStatus = 1;
+    state->exitStatus = exitUsage;
     freeWalkerPattern(state);
     return;
   }
@@ -202,7 +205,7 @@ void walkDocument(LintState *state, xmlDocPtr doc) {
   xmlFreeTextReader(reader);
   if (ret != 0) {
     fprintf(state->errorStream, "failed to walk through the doc\n");
-    state->exitStatus = 1;
+    state->exitStatus = exitUsage;
   }
   freeWalkerPattern(state);
 }

@@ -576,17 +576,19 @@ def main(argv):
         if target not in TARGETS:
             fail("unknown target %s (known: %s)" % (target, ", ".join(TARGETS)))
         argv = argv[:1] + argv[3:]
+    if argv[1:] not in ([], ["--check"], ["--update-lock"]):
+        fail("usage: deps.py [--target linux|windows] [--check | --update-lock]")
     if argv[1:2] == ["--check"]:
         sys.exit(check())
-    stamp, chosen, shas = prepare(target=target)
+    # --update-lock records what the drift check (or a set-up whose locked
+    # version was gone) just built: the newest listed versions
+    stamp, chosen, shas = prepare(newest=argv[1:2] == ["--update-lock"], target=target)
     if argv[1:2] == ["--update-lock"]:
         entries = read_lock()
         for name, sha in shas.items():
             entries[name] = (chosen[name][1], sha)
         write_lock(entries)
         log("lock written: " + ", ".join("%s %s" % (n, entries[n][0]) for n in sorted(entries)))
-    elif argv[1:]:
-        fail("usage: deps.py [--target linux|windows] [--check | --update-lock]")
     print(stamp)
 
 

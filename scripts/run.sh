@@ -3,10 +3,9 @@
 # program answering for itself and doing its job once on a small sample.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-deps=$("$top/scripts/setup.sh")
+. "$top/scripts/build.sh"
 dir=${TOLVANE_BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" >/dev/null
-cmake --build "$dir" -j "${TOLVANE_JOBS:-$(nproc)}"
+tolvane_build "$dir"
 echo "programs in $dir/bin:"
 for tool in zstd brotli quelder ambrel ferrow pemric lua; do
   exe="$dir/bin/$tool"

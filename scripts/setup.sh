@@ -8,12 +8,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Debian packages the build and the tests need; installed only when missing.
 packages=(cmake g++ make pkg-config python3 xz-utils ca-certificates
-          zlib1g-dev libxxhash-dev libgtest-dev libgmock-dev 7zip time)
+          zlib1g-dev libxxhash-dev libgtest-dev libgmock-dev 7zip time
+          groff-base man-db dpkg-dev)
 target=linux
 if [ -n "${TOLVANE_WINDOWS:-}" ]; then
   target=windows
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-             libz-mingw-w64-dev wine64 wine)
+             libz-mingw-w64-dev wine64 wine zip)
 fi
 missing=()
 for p in "${packages[@]}"; do

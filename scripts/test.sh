@@ -7,7 +7,7 @@
 #                                        every test run under Wine
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-deps=$("$top/scripts/setup.sh")
+. "$top/scripts/build.sh"
 if [ -n "${TOLVANE_WINDOWS:-}" ]; then
   dir=${TOLVANE_BUILD_DIR:-$top/build-windows}
   extra=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake")
@@ -16,11 +16,10 @@ elif [ -n "${TOLVANE_SANITIZE:-}" ]; then
   extra=(-DTOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_suppressions=0}
 else
   dir=${TOLVANE_BUILD_DIR:-$top/build}
   extra=()
 fi
-jobs=${TOLVANE_JOBS:-$(nproc)}
-cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" "${extra[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+tolvane_build "$dir" "${extra[@]}"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

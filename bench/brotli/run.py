@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""brotli against the library's one-shot calls on a generated 200 MiB input,
-in the same run: compression at -q 1 and -q 5 and decompression of both, as
-speed ratios; then the tool's peak memory at -q 1 -w 22 for 200 MiB and
-2 GiB inputs, which must be the same (bounded by the window, not the input).
+"""brotli against the library's streaming coder doing the same work in a
+fresh process, on a generated 200 MiB input: compression at -q 1 and -q 5
+into a file and decompression of both to the null device, as time ratios of
+alternated pairs; then the tool's peak memory through a pipe at qualities
+and windows that keep a window (-q 5 -w 22 for 200 MiB and 2 GiB, -q 11
+-w 24 for 40 and 80 MiB), which must stay the same: bounded by the window,
+not the input.
 
 usage: run.py --bin DIR --work DIR
 """
@@ -11,7 +14,6 @@ import os
 import subprocess
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
 import benchlib  # noqa: E402
@@ -49,26 +51,22 @@ def peak_through_pipe(peak, tool, args, source, total):
     return int(err.split()[1])
 
 
-def timed(peak, argv, repeat=3, before=None):
-    """Best wall time of `repeat` runs and the peak RSS in KiB of the tool
-    itself, measured through the small launcher; `before` runs ahead of each."""
-    best, top = 1e300, 0
-    for _ in range(repeat):
-        if before:
-            before()
-        t0 = time.perf_counter()
-        r = subprocess.run([peak] + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        t = time.perf_counter() - t0
-        if r.returncode != 0 or "peak " not in r.stderr:
-            sys.exit("benchmark command failed: %s\n%s" % (" ".join(argv), r.stderr))
-        best, top = min(best, t), max(top, int(r.stderr.split()[-1]))
-    return best, top
+def flat(label, peak, tool, args, source, small, large):
+    """The tool's peak memory fed `large` bytes over that fed `small` through
+    a pipe (no size hint: the window is all the encoder knows), in one pair:
+    peaks do not vary from run to run the way times do."""
+    lo = peak_through_pipe(peak, tool, args, source, small)
+    hi = peak_through_pipe(peak, tool, args, source, large)
+    return benchlib.figure(label, [(hi - 1024) / lo], 1.05, higher=False,
+                           detail="%.1f MiB for %d MiB, %.1f MiB for %d MiB (one pair, less 1 MiB of slack)"
+                           % (lo / 1024, small // MIB, hi / 1024, large // MIB))
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--skip-q11", action="store_true", help="leave out the slow -q 11 memory figure")
     a = ap.parse_args()
     tool = os.path.join(a.bin, "brotli")
     speed = os.path.join(a.bin, "brotli-speed")
@@ -78,29 +76,30 @@ def main():
     print("brotli: %d MiB generated input, window %d" % (SIZE // MIB, WINDOW), flush=True)
     failed = False
     for q in (1, 5):
-        lib = benchlib.library_speed([speed, data, str(q), str(WINDOW)])
         packed = os.path.join(a.work, "brotli-input-200m.q%d.br" % q)
-        if os.path.exists(packed):
-            os.remove(packed)
+        ref_out = packed + ".ref"
+
+        def fresh():
+            for f in (packed, ref_out):
+                if os.path.exists(f):
+                    os.remove(f)
         compress = [tool, "-q", str(q), "-w", str(WINDOW), "-o", packed, data]
-        best, top = timed(peak, compress, before=lambda: os.path.exists(packed) and os.remove(packed))
-        r = benchlib.ratio_line("compress -q %d" % q, lib["compress-q%d" % q][0], best, SIZE, top, 0.90)
-        failed |= r < 0.90
-        # library and tool by turns, so that both see the same load
-        lib_best, t, top = 1e300, 1e300, 0
-        for _ in range(5):
-            lib_best = min(lib_best, benchlib.library_speed([speed, "-d", packed, str(SIZE), "3"])["decompress"][0])
-            ti, mi = timed(peak, [tool, "-d", "-c", packed], repeat=1)
-            t, top = min(t, ti), max(top, mi)
-        r = benchlib.ratio_line("decompress (-q %d stream)" % q, lib_best, t, SIZE, top, 0.85)
-        failed |= r < 0.85
+        ref = [speed, "-q", str(q), "-w", str(WINDOW), data, ref_out]
+        refs, tools, peaks = benchlib.alternate(ref, compress, before=fresh)
+        failed |= not benchlib.ratio_figure("compress -q %d -w %d" % (q, WINDOW), refs, tools, 0.90, SIZE, peaks)
+        fresh_ref = ref_out
+        if os.path.exists(fresh_ref):
+            os.remove(fresh_ref)
+        refs, tools, peaks = benchlib.alternate([speed, "-d", packed], [tool, "-d", "-c", packed])
+        failed |= not benchlib.ratio_figure("decompress (-q %d stream)" % q, refs, tools, 0.90, SIZE, peaks)
         os.remove(packed)
-    small = peak_through_pipe(peak, tool, ["-q", "1", "-w", "22", "-c"], data, SIZE)
-    large = peak_through_pipe(peak, tool, ["-q", "1", "-w", "22", "-c"], data, 2048 * MIB)
-    same = large <= small * 1.05 + 1024
-    print("peak memory at -q 1 -w 22: 200 MiB input %.1f MiB, 2 GiB input %.1f MiB  (%s)"
-          % (small / 1024, large / 1024, "ok, the same" if same else "GROWS with the input"), flush=True)
-    failed |= not same
+    failed |= not flat("peak -q 5 -w 22, 2 GiB / 200 MiB", peak, tool, ["-q", "5", "-w", "22", "-c"],
+                       data, SIZE, 2048 * MIB)
+    if not a.skip_q11:
+        # at -q 11 the encoder's own buffers still grow past the 16 MiB window
+        # up to about 40 MiB of input (216 MiB at 20 MiB, 251 at 40 and at 60)
+        failed |= not flat("peak -q 11 -w 24, 80 MiB / 40 MiB", peak, tool, ["-q", "11", "-w", "24", "-c"],
+                           data, 40 * MIB, 80 * MIB)
     return 1 if failed else 0
 
 

@@ -1,76 +1,110 @@
-// The library's own in-memory speed, best of several runs:
-//   brotli-speed FILE QUALITY LGWIN [RUNS]
-//     one-shot compression of a whole file: "compress-q<Q> <seconds> <bytes>"
-//     (then checks that the stream decodes back to the file)
-//   brotli-speed -d STREAM SIZE [RUNS]
-//     one-shot decompression of a stream of SIZE decoded bytes:
-//     "decompress <seconds> <bytes>"
+// The yardstick of brotli's benchmark, one run per process as the tool runs:
+// the library's streaming coder between files, with the tool's parameters
+// (quality, window, the input size as hint), 512 KiB reads and writes.
+//   brotli-speed -q QUALITY -w LGWIN IN OUT   compress IN into the file OUT
+//   brotli-speed -d IN                        decompress IN to standard output
 #include <brotli/decode.h>
 #include <brotli/encode.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "speed.h"
-
 namespace {
 
-double best_of(int runs, const auto &fn) {
-  double best = 1e300;
-  for (int i = 0; i < runs; i++) best = std::min(best, bench::bestTime(fn, 0));
-  return best;
+constexpr size_t kBlock = 524288;
+
+[[noreturn]] void fail(const char *what) {
+  fprintf(stderr, "brotli-speed: %s failed\n", what);
+  exit(2);
 }
 
-void decompress(const std::vector<unsigned char> &packed, std::vector<unsigned char> *out) {
-  size_t size = out->size();
-  if (BrotliDecoderDecompress(packed.size(), packed.data(), &size, out->data()) != BROTLI_DECODER_RESULT_SUCCESS ||
-      size != out->size()) {
-    fprintf(stderr, "decompression failed\n");
-    exit(1);
+size_t read_some(int fd, uint8_t *buf) {
+  ssize_t n = read(fd, buf, kBlock);
+  if (n < 0) fail("read");
+  return static_cast<size_t>(n);
+}
+
+void write_all(int fd, const uint8_t *p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w <= 0) fail("write");
+    p += w;
+    n -= static_cast<size_t>(w);
   }
 }
 
-int decompress_mode(int argc, char **argv) {
-  const std::vector<unsigned char> packed = bench::readFile(argv[2]);
-  std::vector<unsigned char> out(strtoull(argv[3], nullptr, 10));
-  const int runs = argc > 4 ? atoi(argv[4]) : 3;
-  bench::report("decompress", best_of(runs, [&] { decompress(packed, &out); }), out.size());
+int compress(int quality, int lgwin, const char *in_path, const char *out_path) {
+  int in = open(in_path, O_RDONLY);
+  int out = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  struct stat st;
+  if (in < 0 || out < 0 || fstat(in, &st) != 0) fail("open");
+  BrotliEncoderState *enc = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+  if (!enc) fail("BrotliEncoderCreateInstance");
+  BrotliEncoderSetParameter(enc, BROTLI_PARAM_QUALITY, static_cast<uint32_t>(quality));
+  BrotliEncoderSetParameter(enc, BROTLI_PARAM_LGWIN, static_cast<uint32_t>(lgwin));
+  uint64_t hint = static_cast<uint64_t>(st.st_size) < (1u << 30) ? static_cast<uint64_t>(st.st_size) : 1u << 30;
+  BrotliEncoderSetParameter(enc, BROTLI_PARAM_SIZE_HINT, static_cast<uint32_t>(hint));
+  std::vector<uint8_t> ibuf(kBlock), obuf(kBlock);
+  size_t avail_in = 0;
+  const uint8_t *next_in = ibuf.data();
+  bool eof = false;
+  for (;;) {
+    if (avail_in == 0 && !eof) {
+      avail_in = read_some(in, ibuf.data());
+      next_in = ibuf.data();
+      eof = avail_in == 0;
+    }
+    size_t avail_out = kBlock;
+    uint8_t *next_out = obuf.data();
+    if (!BrotliEncoderCompressStream(enc, eof ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_PROCESS, &avail_in,
+                                     &next_in, &avail_out, &next_out, nullptr))
+      fail("compression");
+    write_all(out, obuf.data(), kBlock - avail_out);
+    if (BrotliEncoderIsFinished(enc)) break;
+  }
+  BrotliEncoderDestroyInstance(enc);
+  if (close(out) != 0) fail("close");
+  close(in);
+  return 0;
+}
+
+int decompress(const char *in_path) {
+  int in = open(in_path, O_RDONLY);
+  if (in < 0) fail("open");
+  BrotliDecoderState *dec = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  if (!dec) fail("BrotliDecoderCreateInstance");
+  std::vector<uint8_t> ibuf(kBlock), obuf(kBlock);
+  size_t avail_in = 0;
+  const uint8_t *next_in = ibuf.data();
+  BrotliDecoderResult r = BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT;
+  while (r != BROTLI_DECODER_RESULT_SUCCESS) {
+    if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
+      avail_in = read_some(in, ibuf.data());
+      next_in = ibuf.data();
+      if (avail_in == 0) fail("decompression (truncated)");
+    }
+    size_t avail_out = kBlock;
+    uint8_t *next_out = obuf.data();
+    r = BrotliDecoderDecompressStream(dec, &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    if (r == BROTLI_DECODER_RESULT_ERROR) fail("decompression");
+    write_all(1, obuf.data(), kBlock - avail_out);
+  }
+  BrotliDecoderDestroyInstance(dec);
+  close(in);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc >= 4 && strcmp(argv[1], "-d") == 0) return decompress_mode(argc, argv);
-  if (argc < 4) {
-    fprintf(stderr, "usage: brotli-speed FILE QUALITY LGWIN [RUNS] | brotli-speed -d STREAM SIZE [RUNS]\n");
-    return 2;
-  }
-  const std::vector<unsigned char> data = bench::readFile(argv[1]);
-  const int quality = atoi(argv[2]);
-  const int lgwin = atoi(argv[3]);
-  const int runs = argc > 4 ? atoi(argv[4]) : 3;
-  std::vector<unsigned char> packed(BrotliEncoderMaxCompressedSize(data.size()));
-  size_t packed_size = 0;
-  const double best = best_of(runs, [&] {
-    packed_size = packed.size();
-    if (!BrotliEncoderCompress(quality, lgwin, BROTLI_MODE_GENERIC, data.size(), data.data(), &packed_size,
-                               packed.data())) {
-      fprintf(stderr, "compression failed\n");
-      exit(1);
-    }
-  });
-  packed.resize(packed_size);
-  std::vector<unsigned char> back(data.size());
-  decompress(packed, &back);
-  if (back != data) {
-    fprintf(stderr, "round trip differs\n");
-    return 1;
-  }
-  char name[32];
-  snprintf(name, sizeof name, "compress-q%d", quality);
-  bench::report(name, best, data.size());
-  return 0;
+  if (argc == 7 && strcmp(argv[1], "-q") == 0 && strcmp(argv[3], "-w") == 0)
+    return compress(atoi(argv[2]), atoi(argv[4]), argv[5], argv[6]);
+  if (argc == 3 && strcmp(argv[1], "-d") == 0) return decompress(argv[2]);
+  fprintf(stderr, "usage: brotli-speed -q QUALITY -w LGWIN IN OUT | brotli-speed -d IN\n");
+  return 2;
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""ferrow against the library's in-memory XML_Parse, on a generated record
-document of 100 MB and one just under 2^30 bytes (the largest a whole-file
-read hands the parser in one piece).  Prints per mode the speeds, the ratio
-and the peak memory; the bounds are on tool time over library time."""
+"""ferrow against the library doing the same work in a fresh process, on a
+generated record document of 100 MB and one just under 2^30 bytes (the
+largest a whole-file read hands the parser in one piece): the parse alone for
+-t and -r (read the same way), and for the writers the parse plus a plain
+buffered write of the very bytes the tool writes, to a file in the same
+directory.  Each figure is reference time / tool time over alternated pairs."""
 import argparse
 import os
 import random
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame"))
@@ -57,58 +58,61 @@ def make_document(path, size, seed=7):
     return path
 
 
-def peak_kib(argv):
-    """Peak memory of one run, measured from a small parent: a child started
-    from Python carries the interpreter's own peak into its figure."""
-    if not os.path.exists("/usr/bin/time"):
-        return None
-    p = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, text=True)
-    if p.returncode != 0:
-        sys.exit("benchmark command failed: %s\n%s" % (" ".join(argv), p.stderr))
-    return int(p.stderr.strip().splitlines()[-1])
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--skip-large", action="store_true", help="only the 100 MB document")
+    ap.add_argument("--modes", help="comma-separated mode names to run (default all)")
     a = ap.parse_args()
     work = os.path.join(os.path.abspath(a.work), "ferrow")
     tool = os.path.join(a.bin, "ferrow")
     speed = os.path.join(a.bin, "ferrow-speed")
-    docs = [("records-100MB", 100 * 1000 * 1000, 3)]
+    docs = [("records-100MB", "100MB", 100 * 1000 * 1000, None)]
     if not a.skip_large:
-        docs.append(("records-2^30-4KiB", (1 << 30) - 4096, 1))
+        # the whole-file read at its limit; the writers' figures come from the
+        # smaller document (meta output would be 8 GiB here)
+        docs.append(("records-2^30-4KiB", "1GiB", (1 << 30) - 4096, ("t", "d")))
+    # name, tool options, reference options, bound on reference time / tool time
     modes = [
-        ("-t (whole, no output)", ["-t"], 1.15),
-        ("-r (streamed, no output)", ["-r"], 1.15),
-        ("canonical -d", ["-d", "{out}"], 2.0),
-        ("copy -c -d", ["-c", "-d", "{out}"], None),
-        ("meta -m -d", ["-m", "-d", "{out}"], None),
+        ("t", "-t (whole, no output)", ["-t"], [], 0.87),
+        ("r", "-r (streamed, no output)", ["-t", "-r"], ["-r", "32768"], 0.87),
+        ("d", "canonical -d", [], [], 0.90),
+        ("c", "copy -c -d", ["-c"], [], 0.90),
+        ("m", "meta -m -d", ["-m"], [], 1 / 1.5),
     ]
+    wanted = set(a.modes.split(",")) if a.modes else None
     failed = False
-    for name, size, repeat in docs:
+    out = os.path.join(work, "out")
+    for name, tag, size, only in docs:
         path = make_document(os.path.join(work, name + ".xml"), size)
-        lib = benchlib.library_speed([speed, path, "1.0" if repeat > 1 else "0"])["parse"][0]
-        print("%s: %d bytes, library XML_Parse %.3f s" % (name, size, lib), flush=True)
-        for label, args, bound in modes:
-            out = os.path.join(work, "out")
-            os.makedirs(out, exist_ok=True)
-            argv = [tool] + [x.replace("{out}", out) for x in args] + [path]
-            t, peak = benchlib.run_tool(argv, repeat=repeat)
-            if "-d" not in args:  # small figures, where the interpreter's share shows
-                peak = peak_kib(argv) or peak
+        print("%s: %d bytes" % (name, size), flush=True)
+        for key, label, args, ref_args, bound in modes:
+            if (only and key not in only) or (wanted and key not in wanted):
+                continue
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            argv = [tool] + args + [path]
+            ref = [speed] + ref_args + [path]
+            made = os.path.join(out, os.path.basename(path))
+            keep = os.path.join(out, "expected")
+            if key not in ("t", "r"):
+                # the reference writes the very bytes the tool writes
+                argv[1:1] = ["-d", out]
+                benchlib.run_once(argv)
+                os.replace(made, keep)
+                ref += [keep, os.path.join(out, "reference")]
+
+            def fresh():
+                for f in (made, os.path.join(out, "reference")):
+                    if os.path.exists(f):
+                        os.remove(f)
+            refs, tools, peaks = benchlib.alternate(ref, argv, before=fresh)
+            extra = ""
+            if os.path.exists(keep):
+                extra = " (%.0f MB out)" % (os.path.getsize(keep) / 1e6)
+            failed |= not benchlib.ratio_figure("%s %s%s" % (tag, label, extra), refs, tools, bound, size, peaks)
             shutil.rmtree(out)
-            slower = t / lib
-            benchlib.ratio_line("  " + label, lib, t, size, peak,
-                                bound=1.0 / bound if bound else None)
-            print("    tool time / library time %.3f%s" % (
-                slower, "" if bound is None else (" (bound %.2f: %s)" % (bound, "ok" if slower <= bound else "ABOVE"))),
-                flush=True)
-            if bound is not None and slower > bound:
-                failed = True
     return 1 if failed else 0
 
 

@@ -1,7 +1,13 @@
 """Shared pieces of the benchmarks: data generated with a fixed seed, a tool
 run as a whole process (wall time and peak memory), the library's in-memory
-speed from the tool's speed program, and the ratio of the two."""
+speed from the tool's speed program, and the ratio of the two.
+
+A figure is measured in alternated pairs (reference, tool) of fresh
+processes, so that both see the same load; `figure` prints its median, min
+and max with the bound and whether it is met, and records it for the table
+`scripts/bench.sh` prints at the end (`benchlib.py table FILE`)."""
 import os
+import statistics
 import random
 import resource
 import subprocess
@@ -101,3 +107,122 @@ def ratio_line(label, lib_seconds, tool_seconds, size, peak_kib=None, bound=None
         text += "  (%s %.2f)" % ("ok, bound" if ratio >= bound else "BELOW bound", bound)
     print(text, flush=True)
     return ratio
+
+
+PAIRS = 5  # alternated runs behind every figure
+RESULTS_ENV = "TOLVANE_BENCH_RESULTS"
+
+
+def run_once(argv, stdin=None, stdout=subprocess.DEVNULL, cwd=None, env=None):
+    """One run of a command as a whole process: (wall seconds, peak RSS in KiB,
+    setup seconds).  Setup is what the command reported as "setup <seconds>"
+    on its last standard-error line: a reference program's own preparation
+    (loading the bytes it is to write, say) that the tool does not do."""
+    timer = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
+    rssfile = None
+    cmd = list(argv)
+    if timer:
+        fd, rssfile = tempfile.mkstemp(prefix="rss-")
+        os.close(fd)
+        cmd = [timer, "-q", "-f", "%M", "-o", rssfile] + cmd
+    fin = open(stdin, "rb") if stdin else subprocess.DEVNULL
+    try:
+        t0 = time.perf_counter()
+        p = subprocess.run(cmd, stdin=fin, stdout=stdout, stderr=subprocess.PIPE, cwd=cwd, env=env)
+        dt = time.perf_counter() - t0
+    finally:
+        if fin is not subprocess.DEVNULL:
+            fin.close()
+    err = p.stderr.decode(errors="replace")
+    peak = 0
+    if rssfile:
+        with open(rssfile) as f:
+            text = f.read().split()
+        os.remove(rssfile)
+        peak = int(text[-1]) if text and text[-1].isdigit() else 0
+    if p.returncode != 0:
+        sys.exit("benchmark command failed: %s\n%s" % (" ".join(argv), err))
+    setup = 0.0
+    lines = err.strip().splitlines()
+    if lines and lines[-1].startswith("setup "):
+        setup = float(lines[-1].split()[1])
+    return dt, peak, setup
+
+
+def alternate(reference, tool, pairs=PAIRS, before=None, env=None):
+    """Runs the two commands by turns `pairs` times, each in a fresh process
+    with the environment `env` (default: this one's); `before` (if any) runs
+    ahead of every single run.  Returns
+    (reference seconds, tool seconds, tool peak KiB) lists, one entry a
+    pair.  A reference's own setup time is taken off its wall time."""
+    refs, tools, peaks = [], [], []
+    for _ in range(pairs):
+        if before:
+            before()
+        t, _, setup = run_once(reference, env=env)
+        refs.append(t - setup)
+        if before:
+            before()
+        t, peak, _ = run_once(tool, env=env)
+        tools.append(t)
+        peaks.append(peak)
+    return refs, tools, peaks
+
+
+def _benchmark_name():
+    return os.path.basename(os.path.dirname(os.path.abspath(sys.argv[0])))
+
+
+def figure(label, values, bound, higher=True, unit="", detail=""):
+    """Prints one figure: the median, min and max of `values`, the bound on
+    the median (at least `bound` when `higher`, else at most) and whether it
+    is met; records it for the closing table.  Returns whether it is met."""
+    med, lo, hi = statistics.median(values), min(values), max(values)
+    met = med >= bound if higher else med <= bound
+    text = "%-36s %9.3f%s  (min %.3f, max %.3f)  bound %s %.3f%s  %s" % (
+        label, med, unit, lo, hi, ">=" if higher else "<=", bound, unit, "met" if met else "MISSED")
+    if detail:
+        text += "  " + detail
+    print(text, flush=True)
+    path = os.environ.get(RESULTS_ENV)
+    if path:
+        with open(path, "a") as f:
+            f.write("\t".join([_benchmark_name(), label, "%.3f" % med, "%.3f" % lo, "%.3f" % hi,
+                               "%s %.3f%s" % (">=" if higher else "<=", bound, unit),
+                               "met" if met else "MISSED"]) + "\n")
+    return met
+
+
+def ratio_figure(label, refs, tools, bound, size=None, peaks=None):
+    """The figure of a pair list: reference time / tool time per pair (higher
+    is better), with the median speeds and the tool's peak memory beside it."""
+    ratios = [r / t for r, t in zip(refs, tools)]
+    detail = ""
+    if size:
+        detail = "ref %.1f MB/s, tool %.1f MB/s" % (size / 1e6 / statistics.median(refs),
+                                                 size / 1e6 / statistics.median(tools))
+    else:
+        detail = "ref %.3f s, tool %.3f s" % (statistics.median(refs), statistics.median(tools))
+    if peaks:
+        detail += ", peak %.1f MiB" % (max(peaks) / 1024)
+    return figure(label, ratios, bound, detail=detail)
+
+
+def print_table(path):
+    """The closing table of a whole run, from the recorded figures."""
+    rows = []
+    if os.path.exists(path):
+        with open(path) as f:
+            rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    print("\n%-12s %-36s %9s %9s %9s  %-14s %s" % ("benchmark", "figure", "median", "min", "max", "bound", ""))
+    for r in rows:
+        print("%-12s %-36s %9s %9s %9s  %-14s %s" % tuple(r))
+    with open("/proc/loadavg") as f:
+        print("load: %s" % f.read().strip())
+    return 1 if any(r[-1] != "met" for r in rows) else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "table":
+        sys.exit(print_table(sys.argv[2]))
+    sys.exit("usage: benchlib.py table FILE")

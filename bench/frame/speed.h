@@ -42,6 +42,16 @@ double bestTime(Fn fn, double minSeconds = 1.0) {
   return best;
 }
 
+// Seconds since t0.
+inline double since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The last line a reference program writes on standard error: the seconds
+// it spent preparing what the tool does not have to (the driver takes them
+// off its wall time).
+inline void reportSetup(double seconds) { fprintf(stderr, "setup %.6f\n", seconds); }
+
 // One result line, read by bench/frame/benchlib.py: "<name> <seconds> <bytes>".
 inline void report(const char *name, double seconds, unsigned long long bytes) {
   printf("%s %.6f %llu\n", name, seconds, bytes);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Benchmark of pemric and lua against a minimal embedding of the library in
-the same run: compiling a generated 7 MB source (pemric -p, pemric -o against
-luaL_loadfilex and luaL_loadfilex plus lua_dump), a numeric loop (lua -e against
-the embedding running the same chunk in its own process, same collector mode)
-and start-up (lua -e '' against the embedding's process)."""
+"""Benchmark of pemric and lua against a minimal C embedding of the library,
+each run a fresh process, in alternated pairs: compiling a generated 7 MB
+source (pemric -p against luaL_loadfilex and lua_close, pemric -o against
+the same plus lua_dump to a file), a numeric loop (lua -e against the
+embedding running the same chunk, same collector mode) and start-up (lua -e ''
+against the embedding's own start-up)."""
 import argparse
 import os
 import random
@@ -51,21 +52,27 @@ def main():
     src = make_source(os.path.join(a.work, "lua", "source.lua"), 7 * 1000 * 1000)
     size = os.path.getsize(src)
     out = os.path.join(a.work, "lua", "source.chunk")
+    ref_out = out + ".ref"
+    failed = False
 
-    lib = benchlib.library_speed([speed, "load", src])
-    t, peak = benchlib.run_tool([pemric, "-p", src], repeat=5)
-    benchlib.ratio_line("pemric -p (7 MB source)", lib["load"][0], t, size, peak, bound=1 / 1.05)
-    t, peak = benchlib.run_tool([pemric, "-o", out, src], repeat=5)
-    benchlib.ratio_line("pemric -o (7 MB source)", lib["load+dump"][0], t, size, peak, bound=1 / 1.05)
+    def fresh():
+        for f in (out, ref_out):
+            if os.path.exists(f):
+                os.remove(f)
 
-    emb, _ = benchlib.run_tool([speed, "exec", LOOP], repeat=5)
-    t, peak = benchlib.run_tool([lua, "-e", LOOP], repeat=5)
-    print("%-40s embedding %.3f s  lua %.3f s  ratio %.3f  peak %.1f MiB" % ("lua -e numeric loop", emb, t, emb / t, peak / 1024))
+    def pair(label, ref, tool, bound, pairs=benchlib.PAIRS, per_byte=True):
+        refs, tools, peaks = benchlib.alternate(ref, tool, pairs=pairs, before=fresh)
+        return benchlib.ratio_figure(label, refs, tools, bound, size if per_byte else None, peaks)
 
-    emb, _ = benchlib.run_tool([speed, "exec", ""], repeat=20)
-    t, peak = benchlib.run_tool([lua, "-e", ""], repeat=20)
-    print("%-40s embedding %.2f ms  lua %.2f ms  ratio %.3f  peak %.1f MiB" % ("start-up (lua -e '')", emb * 1e3, t * 1e3, emb / t, peak / 1024))
+    failed |= not pair("pemric -p (7 MB source)", [speed, "load", src], [pemric, "-p", src], 1 / 1.05)
+    failed |= not pair("pemric -o (7 MB source)", [speed, "dump", src, ref_out], [pemric, "-o", out, src],
+                       1 / 1.05)
+    failed |= not pair("lua -e numeric loop", [speed, "exec", LOOP], [lua, "-e", LOOP], 0.95, per_byte=False)
+    failed |= not pair("start-up (lua -e '')", [speed, "exec", ""], [lua, "-e", ""], 0.90, pairs=20,
+                       per_byte=False)
+    fresh()
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

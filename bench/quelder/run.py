@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""quelder in tree mode against libxml2's in-memory speed on the same data:
---noout parse, serialisation to the null device and gzip input on a 60 MB
-record file, and the per-file overhead on 10,000 files of about 1 KB.
+"""quelder in tree mode against libxml2 doing the same work in a fresh
+process (parse through read callbacks and free; plus the save to a file; gzip
+input through zlib), in alternated pairs on a 60 MB record file, and the
+per-file overhead on 10,000 files of about 1 KB (bound 10 us).
 
 usage: run.py --bin DIR --work DIR"""
 import argparse
@@ -91,40 +92,42 @@ def main():
     make_small(small, count)
     env = {"PATH": "/usr/bin:/bin", "XML_CATALOG_FILES": ""}
 
-    lib = B.library_speed([speed, big, gz, small, str(count)])
     size = os.path.getsize(big)
+    failed = False
 
-    def line(label, libkey, argv, bound):
-        t, peak = B.run_tool(argv, env=env)
-        ratio = t / lib[libkey][0]
-        B.ratio_line(label, lib[libkey][0], t, size, peak, 1.0 / bound)
-        print("    time ratio tool/library %.3f (bound %.2f)" % (ratio, bound), flush=True)
+    def pair(label, ref, tool, bound, fresh=None):
+        refs, tools, peaks = B.alternate(ref, tool, before=fresh, env=env)
+        return B.ratio_figure(label, refs, tools, bound, size, peaks)
 
-    line("--noout parse", "parse", [tool, "--noout", big], 1.15)
-    t, _ = B.run_tool([tool, "--noout", big], env=env)
-    print("    against the library's first parse in a fresh process: time ratio %.3f"
-          % (t / lib["parse_first"][0]), flush=True)
+    failed |= not pair("--noout parse (60 MB)", [speed, "parse", big], [tool, "--noout", big], 0.87)
     faults = first_touch([tool, "--noout", big], env)
     if faults:
-        # the best library parse reuses pages an earlier pass faulted in; the
-        # tool, a fresh process, has the kernel supply every page of its tree
+        # a fresh process has the kernel supply every page of its tree
         print("    fresh process: %d minor page faults (%.0f MiB first touched), system %.2f s of"
               " user+system %.2f s" % (faults[0], faults[0] * 4096 / 1048576, faults[1],
                                        faults[1] + faults[2]), flush=True)
-    line("serialise to the null device", "parse_save", [tool, "-o", os.devnull, big], 1.2)
-    line("gzip input, --noout", "gunzip_parse", [tool, "--noout", gz], 1.2)
+    saved, ref_saved = os.path.join(a.work, "quelder-saved.xml"), os.path.join(a.work, "quelder-ref-saved.xml")
+
+    def no_saves():
+        for f in (saved, ref_saved):
+            if os.path.exists(f):
+                os.remove(f)
+    failed |= not pair("save to a file (60 MB)", [speed, "save", big, ref_saved], [tool, "-o", saved, big], 0.83,
+                       no_saves)
+    no_saves()
+    failed |= not pair("gzip input, --noout", [speed, "gunzip", gz], [tool, "--noout", gz], 0.83)
 
     names = [os.path.join(small, "f%d.xml" % i) for i in range(count)]
-    t, peak = B.run_tool([tool, "--noout"] + names, env=env)
-    t0, _ = B.run_tool([tool, "--noout", names[0]], env=env)
-    per_file = (t - t0 - lib["small_parse"][0]) / (count - 1) * 1e6
-    print("%-40s tool %.3f s  library %.3f s  overhead %.1f us/file (bound 50)  peak %.1f MiB"
-          % ("10000 small files, --noout", t, lib["small_parse"][0], per_file, peak / 1024), flush=True)
+    refs, tools, peaks = B.alternate([speed, "many", small, str(count)], [tool, "--noout"] + names, env=env)
+    failed |= not B.figure("10000 small files, --noout", [(t - r) / count * 1e6 for r, t in zip(refs, tools)],
+                           10, higher=False, unit=" us/file",
+                           detail="ref %.3f s, tool %.3f s" % (min(refs), min(tools)))
 
     stream = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream.py")
     if os.path.exists(stream):
-        subprocess.run([sys.executable, stream, "--bin", a.bin, "--work", a.work] + a.stream_args, check=True)
+        failed |= subprocess.run([sys.executable, stream, "--bin", a.bin, "--work", a.work] + a.stream_args).returncode != 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

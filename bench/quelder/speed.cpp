@@ -1,93 +1,80 @@
-// libxml2's own in-memory speed on the benchmark data: parse, parse and
-// serialise, gunzip and parse, and the parse of many small documents.
-//   quelder-speed BIG.xml BIG.xml.gz SMALLDIR COUNT
+// The yardstick of tree mode, one run per process as the tool runs: the
+// library's parse of a file through read(2) callbacks (the tool's own
+// xmlCtxtReadIO shape) with quelder's default options, and the free of the
+// tree; optionally the save of it, or the parse of gzip input through zlib.
+//   quelder-speed parse FILE          parse and free
+//   quelder-speed save FILE OUT       parse, save to OUT, free
+//   quelder-speed gunzip FILE.gz      parse gzip input through zlib, free
+//   quelder-speed many DIR COUNT      parse and free DIR/f0.xml ... one by one
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <zlib.h>
 
-#include "speed.h"
-
 namespace {
 
-constexpr int options = XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
+constexpr int kOptions = XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
 
-xmlDoc *parse(const std::vector<unsigned char> &data) {
-  xmlDoc *doc = xmlReadMemory(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()),
-                              "bench.xml", nullptr, options);
-  if (doc == nullptr) {
-    fprintf(stderr, "parse failed\n");
-    exit(2);
-  }
-  return doc;
+int readFd(void *context, char *buffer, int length) {
+  return static_cast<int>(read(static_cast<int>(reinterpret_cast<intptr_t>(context)), buffer,
+                               static_cast<size_t>(length)));
+}
+int closeFd(void *context) { return close(static_cast<int>(reinterpret_cast<intptr_t>(context))); }
+
+int readGz(void *context, char *buffer, int length) {
+  return gzread(static_cast<gzFile>(context), buffer, static_cast<unsigned>(length));
+}
+int closeGz(void *context) { return gzclose(static_cast<gzFile>(context)) == Z_OK ? 0 : -1; }
+
+[[noreturn]] void fail(const char *what) {
+  fprintf(stderr, "quelder-speed: %s failed\n", what);
+  exit(2);
 }
 
-std::vector<unsigned char> gunzip(const std::vector<unsigned char> &gz) {
-  std::vector<unsigned char> out;
-  z_stream z{};
-  inflateInit2(&z, 16 + MAX_WBITS);
-  z.next_in = const_cast<unsigned char *>(gz.data());
-  z.avail_in = static_cast<unsigned>(gz.size());
-  unsigned char buf[1 << 16];
-  int r;
-  do {
-    z.next_out = buf;
-    z.avail_out = sizeof buf;
-    r = inflate(&z, Z_NO_FLUSH);
-    out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
-  } while (r == Z_OK);
-  inflateEnd(&z);
-  return out;
+xmlDoc *parse(xmlParserCtxt *ctxt, const char *path) {
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) fail(path);
+  xmlDoc *doc = xmlCtxtReadIO(ctxt, readFd, closeFd, reinterpret_cast<void *>(static_cast<intptr_t>(fd)), path,
+                              nullptr, kOptions);
+  if (!doc) fail(path);
+  return doc;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: quelder-speed BIG.xml BIG.xml.gz SMALLDIR COUNT\n");
+  xmlParserCtxt *ctxt = xmlNewParserCtxt();
+  if (!ctxt) fail("xmlNewParserCtxt");
+  if (argc == 3 && strcmp(argv[1], "parse") == 0) {
+    xmlFreeDoc(parse(ctxt, argv[2]));
+  } else if (argc == 4 && strcmp(argv[1], "save") == 0) {
+    xmlDoc *doc = parse(ctxt, argv[2]);
+    xmlSaveCtxt *save = xmlSaveToFilename(argv[3], nullptr, 0);
+    if (!save || xmlSaveDoc(save, doc) < 0 || xmlSaveClose(save) < 0) fail("save");
+    xmlFreeDoc(doc);
+  } else if (argc == 3 && strcmp(argv[1], "gunzip") == 0) {
+    gzFile h = gzopen64(argv[2], "rb");
+    if (!h) fail(argv[2]);
+    xmlDoc *doc = xmlCtxtReadIO(ctxt, readGz, closeGz, h, argv[2], nullptr, kOptions);
+    if (!doc) fail(argv[2]);
+    xmlFreeDoc(doc);
+  } else if (argc == 4 && strcmp(argv[1], "many") == 0) {
+    int count = atoi(argv[3]);
+    for (int i = 0; i < count; i++) {
+      std::string name = std::string(argv[2]) + "/f" + std::to_string(i) + ".xml";
+      xmlFreeDoc(parse(ctxt, name.c_str()));
+    }
+  } else {
+    fprintf(stderr, "usage: quelder-speed parse FILE | save FILE OUT | gunzip FILE.gz | many DIR COUNT\n");
     return 2;
   }
-  std::vector<unsigned char> big = bench::readFile(argv[1]);
-  std::vector<unsigned char> gz = bench::readFile(argv[2]);
-  // the first parse in a fresh process also pays for first-touch memory,
-  // as every run of the tool does; the best of many reuses freed pages
-  double t = bench::bestTime([&] { xmlFreeDoc(parse(big)); }, 0.0);
-  bench::report("parse_first", t, big.size());
-  t = bench::bestTime([&] { xmlFreeDoc(parse(big)); }, 3.0);
-  bench::report("parse", t, big.size());
-  // the save alone, on one tree, so that the parse's noise is not counted twice
-  double parseBest = t;
-  xmlDoc *tree = parse(big);
-  t = bench::bestTime([&] {
-    xmlBuffer *buf = xmlBufferCreate();
-    xmlSaveCtxt *save = xmlSaveToBuffer(buf, nullptr, 0);
-    if (xmlSaveDoc(save, tree) < 0 || xmlSaveClose(save) < 0 || xmlBufferLength(buf) <= 0) {
-      fprintf(stderr, "save failed\n");
-      exit(2);
-    }
-    xmlBufferFree(buf);
-  }, 3.0);
-  xmlFreeDoc(tree);
-  t += parseBest;
-  bench::report("parse_save", t, big.size());
-  t = bench::bestTime([&] { xmlFreeDoc(parse(gunzip(gz))); }, 3.0);
-  bench::report("gunzip_parse", t, big.size());
-
-  int count = atoi(argv[4]);
-  std::vector<std::vector<unsigned char>> small;
-  unsigned long long total = 0;
-  for (int i = 0; i < count; i++) {
-    std::string name = std::string(argv[3]) + "/f" + std::to_string(i) + ".xml";
-    small.push_back(bench::readFile(name.c_str()));
-    total += small.back().size();
-  }
-  t = bench::bestTime([&] {
-    for (const auto &d : small) xmlFreeDoc(parse(d));
-  }, 1.0);
-  bench::report("small_parse", t, total);
-  xmlCleanupParser();
+  xmlFreeParserCtxt(ctxt);
   return 0;
 }

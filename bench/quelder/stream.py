@@ -2,9 +2,9 @@
 """quelder stream mode against the library's own reader loop.
 
 On a generated 60 MB record file: `--stream --noout` time as a ratio of the
-library's text reader over the same bytes in memory (bound: the tool takes at
-most 1.15 times as long), and the peak memory of stream mode against tree
-mode. On a generated 1 GiB document: the peak memory of `--stream --noout`
+library's text reader reading the same file through read callbacks in a
+fresh process, in alternated pairs (bound: the tool takes at most 1.15 times
+as long), and the peak memory of stream mode against tree mode. On a generated 1 GiB document: the peak memory of `--stream --noout`
 (bound: under 32 MiB).
 
 usage: stream.py --bin DIR --work DIR
@@ -82,21 +82,19 @@ def main():
 
     data = make_records_file(os.path.join(a.work, "quelder-records-60m.xml"), 60_000_000)
     size = os.path.getsize(data)
-    lib = benchlib.library_speed([speed, data])["stream_reader"][0]
-    t_stream, peak_stream = benchlib.run_tool([tool, "--stream", "--noout", data], repeat=5, env=env)
-    benchlib.ratio_line("quelder --stream --noout (60 MB)", lib, t_stream, size, peak_stream,
-                        bound=1 / 1.15)
-    t_tree, peak_tree = benchlib.run_tool([tool, "--noout", data], repeat=3, env=env)
-    print("%-40s stream %.1f MiB  tree %.1f MiB  (tree %.2f s, stream %.2f s)"
-          % ("peak memory (60 MB)", peak_stream / 1024, peak_tree / 1024, t_tree, t_stream), flush=True)
+    refs, tools, peaks = benchlib.alternate([speed, data], [tool, "--stream", "--noout", data], env=env)
+    failed = not benchlib.ratio_figure("--stream --noout (60 MB)", refs, tools, 1 / 1.15, size, peaks)
+    _, peak_tree, _ = benchlib.run_once([tool, "--noout", data], env=env)
+    print("%-36s stream %.1f MiB  tree %.1f MiB" % ("peak memory (60 MB)", max(peaks) / 1024, peak_tree / 1024),
+          flush=True)
 
     if not a.skip_large:
         big = make_large_file(os.path.join(a.work, "quelder-records-1g.xml"), 1 << 30)
-        t_big, peak_big = benchlib.run_tool([tool, "--stream", "--noout", big], repeat=1, env=env)
-        print("%-40s %.1f MiB peak for %.0f MiB in %.1f s  (%s 32 MiB)"
-              % ("quelder --stream --noout (1 GiB)", peak_big / 1024, os.path.getsize(big) / (1 << 20),
-                 t_big, "ok, under" if peak_big < 32 * 1024 else "OVER"), flush=True)
+        t_big, peak_big, _ = benchlib.run_once([tool, "--stream", "--noout", big], env=env)
+        failed |= not benchlib.figure("--stream --noout peak (1 GiB)", [peak_big / 1024], 32, higher=False,
+                                      unit=" MiB", detail="one run, %.1f s" % t_big)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

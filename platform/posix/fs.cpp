@@ -165,6 +165,8 @@ bool isAppendMode(int fd) {
   return flags != -1 && (flags & O_APPEND) != 0;
 }
 
+bool canSeek(int fd) { return lseek(fd, 0, SEEK_CUR) != -1; }
+
 int removeFileEvenReadOnly(const char *path) { return unlink(path); }
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 """Command line of ambrel: usage, refusals, and queries against small catalogs."""
 from harness import Case, Contains
-from _common import ENV, USAGE
+from _ambrel import ENV, USAGE, catalog
 
 A = "ambrel"
 U = USAGE % A
@@ -33,12 +33,16 @@ CASES = [
     refused("unknown option", ["--frobnicate", "cat.xml"], "Unknown option --frobnicate\n"),
     refused("three dashes are no option form", ["---noout", "cat.xml"], "Unknown option ---noout\n"),
     refused("the short verbose form takes one dash only", ["--v", "cat.xml"], "Unknown option --v\n"),
-    # every edit must carry all its values, wherever it stands
-    refused("add without its third value", ["--add", "system", "http://a"], MISSING),
+    # every edit must carry all its values, wherever it stands; only an XML
+    # --add at the very end may lack its last one, and is made without it
+    # (here on no catalog at all, so it fails as an add)
+    Case("add without its third value at the end", A, ["--add", "system", "http://a"], env=ENV,
+         stdout="add command failed\n" + catalog(), status=3),
+    refused("add without its two last values", ["--add", "system"], MISSING),
     refused("add without values", ["--noout", "--add"], MISSING),
     refused("sgml add without its entry", ["--sgml", "--add", "f.cat"], MISSING),
     refused("add after the catalog file checked before any edit",
-            ["--noout", "--add", "system", "http://a", "file:///a", "cat.xml", "--add", "system", "x"],
+            ["--noout", "--add", "system", "http://a", "file:///a", "cat.xml", "--add", "system"],
             MISSING, files=FILES, expect_files=FILES),
     refused("del without a value", ["--del"], NO_ENTRY),
     refused("sgml del without its entry", ["--sgml", "--del", "f.cat"], NO_ENTRY),

@@ -4,7 +4,7 @@ import os
 import stat
 
 from harness import Case, Contains, Match, posix_only, pv
-from _common import ENV, NS, catalog
+from _ambrel import ENV, NS, catalog
 
 A = "ambrel"
 SX = '<system systemId="http://example.org/x.dtd" uri="file:///local/x.dtd"/>'
@@ -96,10 +96,10 @@ CASES = [
       expect_files={"s.cat": 'PUBLIC "-//X//DTD X//EN" "x.dtd"\n'}),
 
     # saving
-    e("read-only directory keeps the catalog", ["--noout"] + ADD1 + ["d/cat.xml"],
+    # a folder that takes no new file still lets its files be rewritten
+    e("a catalog in a read-only directory is written in place", ["--noout"] + ADD1 + ["d/cat.xml"],
       files={"d/cat.xml": BASE}, readonly=["d"],
-      stderr="could not open d/cat.xml for saving\n", status=2,
-      expect_files={"d/cat.xml": BASE}, check=only_entries("d", "cat.xml")),
+      expect_files={"d/cat.xml": catalog(SX, S1)}, check=only_entries("d", "cat.xml")),
     # the empty read-only directory only makes the run unprivileged
     e("read-only catalog in a writable directory is not replaced", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 444 cat.xml", "mkdir ro"], readonly=["ro"],
@@ -116,6 +116,9 @@ CASES = [
       setup=["chmod 640 cat.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=mode_is("cat.xml", 0o640),
          posix_only=posix_only("permissions")),
+    # a file with several names is rewritten in place: every name sees it
+    e("saving keeps every name of a hard-linked catalog", ["--noout"] + ADD1 + ["cat.xml"],
+      setup=["ln cat.xml second.xml"], expect_files={"cat.xml": catalog(SX, S1), "second.xml": catalog(SX, S1)}),
     e("saving through a link keeps the link", ["--noout"] + ADD1 + ["link.xml"],
       setup=["ln -s cat.xml link.xml"], expect_files={"cat.xml": catalog(SX, S1)},
       check=is_link("link.xml", "cat.xml")),
@@ -124,6 +127,10 @@ CASES = [
          posix_only=posix_only("dev_full")),
     e("printing onto a full device fails", ADD1 + ["cat.xml"], stdout_to="/dev/full",
       stderr="could not write to standard output\n", status=2, expect_files={"cat.xml": BASE}),
+    # a pipe would be read to load it and again to edit it: refused unread
+    e("a FIFO as the catalog to edit is refused", ["--noout"] + ADD1 + ["f"],
+      setup=["mkfifo f", "(timeout 5 sh -c 'cat cat.xml > f' >/dev/null 2>&1 &)"],
+      stderr="cannot edit f: not a regular file\n", status=2, expect_files={"cat.xml": BASE}, timeout=15),
     # the library reads any text without markup as an SGML catalog
     e("never overwritten: a text file without catalog entries", ["--noout", "--create"] + ADD1 + ["notes.txt"],
       files={"notes.txt": NOTES}, stdout="add command failed\n",

@@ -4,7 +4,7 @@ import csv
 import os
 
 from harness import Case, file_uri
-from _common import ENV
+from _ambrel import ENV
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "xmlresolver")

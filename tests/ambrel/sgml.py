@@ -4,7 +4,7 @@ scratch directory; the machine's super catalog is never touched."""
 import re
 
 from harness import Case, Match, ABSENT, posix_only
-from _common import ENV, sorted_lines
+from _ambrel import ENV, sorted_lines
 
 T = "ambrel-test"
 SUPER = "sgml-super-catalog"
@@ -106,6 +106,22 @@ CASES = [
     s("del from the super catalog itself", ["--sgml", "--noout", "--del", SUPER, "g.cat"],
       files={SUPER: cat("g.cat", "h.cat")}, expect={SUPER: cat("h.cat")}),
 
+    # blanks and comments alone are an empty catalog
+    s("add to a catalog of blanks", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
+      files={"f.cat": "\n \t\n"}, expect={"f.cat": cat("/sgml/one.cat"), SUPER: cat("f.cat")}),
+    s("add to a catalog of comments", ["--sgml", "--noout", "--no-super-update", "--add", "f.cat", "/sgml/one.cat"],
+      files={"f.cat": "-- local catalog --\n  -- kept - by hand --\n"}, expect={"f.cat": cat("/sgml/one.cat"), SUPER: ABSENT}),
+    s("add beside a super catalog holding a comment header", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
+      files={SUPER: "-- the machine's catalogs --\n"}, expect={"f.cat": cat("/sgml/one.cat"), SUPER: cat("f.cat")}),
+    s("a comment that never ends is not a catalog", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
+      files={"f.cat": "-- notes\n"}, status=2, stderr="could not load f.cat as a catalog, not overwriting it\n",
+      expect={SUPER: ABSENT}, same=["f.cat"]),
+    s("a FIFO as the SGML catalog to edit is refused", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
+      setup=["mkfifo f.cat"], stderr="cannot edit f.cat: not a regular file\n", status=2,
+      expect={SUPER: ABSENT}, timeout=15),
+    s("a FIFO as the super catalog is refused", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
+      setup=["mkfifo " + SUPER], stderr="cannot edit %s: not a regular file\n" % SUPER, status=2,
+      expect={"f.cat": ABSENT}, timeout=15),
     # files that hold something else are never written over
     s("catalog that does not load is kept", ["--sgml", "--noout", "--add", "f.cat", "/sgml/one.cat"],
       files={"f.cat": "<not-sgml/>\n"}, status=2,
@@ -133,7 +149,7 @@ CASES = [
     # after a failed save the later edits are printed instead
     s("failed save stops saving for the rest of the run",
       ["--sgml", "--noout", "--add", "d/f.cat", "/sgml/one.cat", "--add", "g.cat", "/sgml/two.cat"],
-      files={"d/f.cat": cat("/sgml/a.cat")}, readonly=["d"],
+      files={"d/f.cat": cat("/sgml/a.cat")}, setup=["chmod 444 d/f.cat"], readonly=["d"],
       stderr="could not open d/f.cat for saving\n", stdout='CATALOG "/sgml/two.cat"\n', status=2,
       expect={"g.cat": ABSENT, SUPER: ABSENT}, same=["d/f.cat"]),
 ]

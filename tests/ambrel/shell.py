@@ -1,6 +1,6 @@
 """The catalog shell, driven through standard input."""
 from harness import Case, Match
-from _common import ENV, HELP, catalog
+from _ambrel import ENV, HELP, catalog
 
 A = "ambrel"
 CAT = """<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ambrel.h"
+#include "options.h"
+#include "shell.h"
 
 namespace {
 
@@ -87,13 +89,23 @@ TEST(AmbrelOptions, LoneDashEndsTheOptionsButNotTheCatalogScan) {
   EXPECT_EQ(p.catalogIndex, 3);
 }
 
+// An XML --add at the very end may lack its last value.
+TEST(AmbrelOptions, AddWithoutItsLastValueAtTheEnd) {
+  Parsed p = scan({"--add", "system", "a"});
+  EXPECT_EQ(p.code, ambrel::scanOk);
+  EXPECT_EQ(p.s.addCount, 1);
+  EXPECT_EQ(p.catalogIndex, 4);
+  EXPECT_EQ(scan({"--noout", "--add", "system", "a", "b", "cat.xml", "--add", "system", "a"}).code, ambrel::scanOk);
+}
+
 TEST(AmbrelOptions, Refusals) {
   EXPECT_EQ(scan({"--nope"}).code, ambrel::scanUnknownOption);
-  EXPECT_EQ(scan({"--add", "system", "a"}).code, ambrel::scanMissingValues);
+  EXPECT_EQ(scan({"--add", "system"}).code, ambrel::scanMissingValues);
+  EXPECT_EQ(scan({"--sgml", "--add", "f.cat"}).code, ambrel::scanMissingValues);
   EXPECT_EQ(scan({"--del"}).code, ambrel::scanNoEntry);
   EXPECT_EQ(scan({"--sgml", "--del", "f.cat"}).code, ambrel::scanNoEntry);
   // edits after the catalog file are checked too
-  EXPECT_EQ(scan({"--del", "x", "cat.xml", "--add", "a", "b"}).code, ambrel::scanMissingValues);
+  EXPECT_EQ(scan({"--del", "x", "cat.xml", "--add", "a"}).code, ambrel::scanMissingValues);
   EXPECT_EQ(scan({"--del", "x", "cat.xml", "--del"}).code, ambrel::scanMissingValues);
   EXPECT_EQ(scan({"-", "--del"}).code, ambrel::scanNoEntry);
   // a lone dash ends the edits: what follows is not checked

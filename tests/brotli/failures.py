@@ -2,6 +2,7 @@
 outputs that cannot be opened or written, terminals, and the cases where a
 careless tool would destroy a file."""
 import os
+import signal
 import stat
 
 from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt, posix_only, pv
@@ -236,13 +237,39 @@ CASES = [
          files={"a.br": BR, "b.br": stored_stream(b"b\n"), "dir/x": b""}, status=1,
          stderr="failed to open output file [dir/../out]: File exists\n", expect_files={"out": T}),
 
+    # -j removes a source only while its name holds the file that was read.
+    # Standard output is a pipe that the script stops reading at the first
+    # byte, so the tool is still at work while the name is changed.
+    Case("-j keeps a source replaced during compression", "/bin/sh",
+         ["-c", "{ {bin}/brotli -c -j -q 1 src; echo $? >status; } | "
+                "{ head -c 1 >/dev/null; mv other src; cat >/dev/null; }"],
+         files={"src": NOISE[:8 << 20], "other": b"other\n"},
+         stderr="input file [src] changed while processing, not removed\n",
+         expect_files={"src": b"other\n", "status": "0\n"}),
+    Case("-j keeps a source replaced during decompression", "/bin/sh",
+         ["-c", "{bin}/brotli -q 1 -o s.br src && rm src && "
+                "{ {bin}/brotli -d -c -j s.br; echo $? >status; } | "
+                "{ head -c 1 >/dev/null; mv other s.br; cat >/dev/null; }"],
+         files={"src": NOISE[:8 << 20], "other": b"other\n"},
+         stderr="input file [s.br] changed while processing, not removed\n",
+         expect_files={"s.br": b"other\n", "status": "0\n"}),
+    Case("-j keeps a source cut while it is read, and fails", "/bin/sh",
+         ["-c", "{ {bin}/brotli -c -j -q 1 src; echo $? >status; } | "
+                "{ head -c 1 >/dev/null; truncate -s 1000000 src; cat >/dev/null; }"],
+         files={"src": NOISE},
+         stderr="failed to read input [src]: it shrank while being read\n",
+         expect_files={"src": NOISE[:1000000], "status": "1\n"}),
+
     # an interrupted run leaves no partial output
     Case("interrupt removes the partial output", B, ["-q", "5", "-j", "n.bin"], files={"n.bin": NOISE},
          interrupt=Interrupt(1, watch="n.bin.br"), status=-2,
          expect_files={"n.bin.br": ABSENT, "n.bin": NOISE}),
-    Case("termination removes the partial output", B, ["-q", "5", "-o", "out", "n.bin"], files={"n.bin": NOISE},
-         interrupt=Interrupt(1, watch="out", signal=15), status=-15,
-         expect_files={"out": ABSENT, "n.bin": NOISE}),
+] + [
+    Case("signal %d removes the partial output" % sig, B, ["-q", "5", "-o", "out", "n.bin"],
+         files={"n.bin": NOISE}, interrupt=Interrupt(1, watch="out", signal=sig), status=-sig,
+         expect_files={"out": ABSENT, "n.bin": NOISE})
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+] + [
     Case("an ignored interrupt stays ignored", "/bin/sh", ["-c", "trap '' INT; exec {bin}/brotli -q 5 -o out n.bin"],
          files=with_bin({"n.bin": NOISE}), interrupt=Interrupt(1, watch="out"), check=decodes_to("out", NOISE)),
 

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "stream.h"
+#include "codec.h"
+#include "files.h"
 
 using namespace brotli_tool;
 

@@ -114,6 +114,22 @@ class SourceLists(unittest.TestCase):
         self.assertFalse(keep("expat/tests/runtests.c"))
         self.assertIn("set(EXPAT_SOURCES new.c xmlparse.c)", generated["expat-sources.cmake"])
 
+    def test_lua_missing_module_is_named(self):
+        import contextlib
+        import tempfile
+        files = {"lua-5.5.9/src/%s.c" % m: "" for m in deps.LUA_LIB if m != "lvm"}
+        files["lua-5.5.9/src/lua.c"] = ""
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "lua.tar")
+            with tarfile.open(path, "w") as t, contextlib.closing(tar_with(files)) as src:
+                for m in src.getmembers():
+                    t.addfile(m, src.extractfile(m))
+            err = io.StringIO()
+            with contextlib.redirect_stderr(err), self.assertRaises(SystemExit):
+                deps.extract("lua", path, os.path.join(d, "out"))
+            self.assertIn("deps: lua: the tarball lacks the library module(s) lvm.c", err.getvalue())
+            self.assertFalse(os.path.exists(os.path.join(d, "out", "src", "lua.c")))
+
     def test_libxml2_list_follows_its_cmake_and_excludes_programs(self):
         cm = ("set(\n    LIBXML2_SRCS\n    buf.c\n    newmodule.c\n)\nif(LIBXML2_WITH_C14N)\n"
               "    list(APPEND LIBXML2_SRCS c14n.c)\nendif()\nlist(APPEND LIBXML2_SRCS xmllint.c)\n"

@@ -1,7 +1,7 @@
 """Checking: report lines and statuses for well-formed, not well-formed,
 unreadable and missing inputs, whole and streamed, with and without -k."""
 from harness import Case, CLOSED, posix_only
-from _texts import GOOD, BAD
+from _ferrow import GOOD, BAD
 
 P = "ferrow"
 FILES = {"good.xml": GOOD, "bad.xml": BAD, "empty.xml": ""}

@@ -27,7 +27,7 @@ class FeatureList:
         return "FeatureList(%r, XML_LARGE_SIZE only before 2.9)" % self.HEAD
 
 
-from _texts import usage, BAD_G, BIG_G, BAD_B, BAD_A, GOOD, BAD
+from _ferrow import usage, BAD_G, BIG_G, BAD_B, BAD_A, GOOD, BAD
 
 P = "ferrow"
 FILES = {"good.xml": GOOD, "bad.xml": BAD}

@@ -1,7 +1,7 @@
 """Output files of -d: canonical XML, copies and meta-XML traces compared in
 full, and the failures around them (the output removed, the input kept)."""
 from harness import Case, ABSENT, EXISTS, pv
-from _texts import GOOD, BAD
+from _ferrow import GOOD, BAD
 
 P = "ferrow"
 OUT = ["mkdir out"]
@@ -152,6 +152,11 @@ CASES = [
          expect_files={"out/g.xml": ABSENT}, stderr="out/g.xml: " + pv("file_too_large") + "\n", status=3),
     out("output onto a full device", ["-d", "out", "g.xml"], {"g.xml": GOOD}, {"out/g.xml": EXISTS},
         setup=["mkdir out", "ln -s /dev/full out/g.xml"], stderr="out/g.xml: No space left on device\n",
+        status=3),
+    # the disk fills during the parse, long before the close
+    out("large output onto a full device", ["-d", "out", "big.xml"],
+        {"big.xml": "<a>" + "<b>text</b>\n" * 20000 + "</a>"}, {"out/big.xml": EXISTS},
+        setup=["mkdir out", "ln -s /dev/full out/big.xml"], stderr="out/big.xml: No space left on device\n",
         status=3),
     out("full device, then -k goes on", ["-k", "-d", "out", "g.xml", "h.xml"], {"g.xml": GOOD, "h.xml": "<h/>"},
         {"out/g.xml": EXISTS, "out/h.xml": "<h></h>"},

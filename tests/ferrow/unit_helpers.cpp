@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "cmdline.h"
+#include "encoding.h"
 #include "ferrow.h"
+#include "input.h"
+#include "output.h"
 
 namespace {
 

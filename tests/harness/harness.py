@@ -81,7 +81,7 @@ class Case:
         self.files = dict(files or {})        # created before the run
         self.setup = list(setup)              # shell commands run before, in the scratch dir
         self.expect_files = dict(expect_files or {})
-        self.stdout_to = stdout_to  # a path such as "/dev/full" instead of a pipe
+        self.stdout_to = stdout_to  # a path such as "/dev/full", or CLOSED, instead of a pipe
         self.stderr_to = stderr_to
         self.readonly = list(readonly)        # directories made read-only before the run
         self.interrupt = interrupt
@@ -173,3 +173,30 @@ def file_uri(path):
     """A file: URI of an absolute path as the platform's libxml2 reads it:
     file:///tmp/x on POSIX, file:///Z:/tmp/x under Wine (drive Z: is /)."""
     return ("file:///Z:" if windows() else "file://") + path
+
+
+def _deps_prefix():
+    """The dependency prefix of the build whose programs are under test."""
+    import os
+    cache = os.path.join(os.environ["TOLVANE_BIN"], "..", "CMakeCache.txt")
+    with open(cache) as f:
+        stamp = _re.search(r"^TOLVANE_DEPS_FILE:[A-Z]*=(.*)$", f.read(), _re.M).group(1)
+    with open(stamp) as f:
+        return _re.search(r'set\(TOLVANE_DEPS_PREFIX "([^"]*)"\)', f.read()).group(1)
+
+
+def library_text(header, macro):
+    """The value of a macro in a header of a library the build under test used
+    (string literals joined), so that expected texts follow the library's
+    release instead of naming one."""
+    import os
+    import subprocess
+    prefix = _deps_prefix()
+    incs = [os.path.join(prefix, "include", d) for d in ("", "lua", "libxml2")]
+    src = "#include <%s>\n@@ %s\n" % (header, macro)
+    out = subprocess.run(["cpp", "-P"] + ["-I" + d for d in incs], input=src, capture_output=True,
+                         text=True, check=True).stdout
+    value = out[out.rindex("@@") + 2:].strip()
+    if value.startswith('"'):
+        return "".join(_re.findall(r'"((?:[^"\\]|\\.)*)"', value))
+    return value

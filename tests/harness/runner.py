@@ -37,6 +37,8 @@ BASE_ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "LANG": "C", "TZ": "UTC"}
 WINE = None
 WINE_ENV = ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "WINESERVER")
 SHIMS = None  # {bin} of setup commands under Wine (see make_shims)
+# the sanitizer build's settings (scripts/test.sh) reach every case
+BASE_ENV.update({k: v for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")})
 
 
 def load(path):
@@ -271,6 +273,8 @@ def windows_path(path):
 def stream_target(spec, tmp, ctx, mode):
     if spec is None:
         return subprocess.PIPE, None
+    if spec is H.CLOSED:  # closed in the child, just before the program starts
+        return subprocess.DEVNULL, None
     p = ctx.sub(spec)
     f = open(p if os.path.isabs(p) else os.path.join(tmp, p), mode)
     return f, f
@@ -291,8 +295,9 @@ def run_pipe(case, exe, argv, env, cwd, ctx, preexec):
     pass_fds = ()
 
     def pre():
-        if case.stdin is H.CLOSED:
-            os.close(0)
+        for fd, spec in ((0, case.stdin), (1, case.stdout_to), (2, case.stderr_to)):
+            if spec is H.CLOSED:
+                os.close(fd)
         if preexec:
             preexec()
     try:
@@ -415,6 +420,9 @@ def main():
         H._program_command = lambda b, prog: [WINE, os.path.join(b, "winlaunch.exe"),
                                               windows_path(os.path.join(b, prog + ".exe")), os.path.join(b, prog)]
     failed = total = skipped = posix = 0
+    # tables may ask which library headers the build used
+    os.environ["TOLVANE_BIN"] = bindir
+    failed = total = skipped = 0
     for table in a.tables:
         here = os.path.dirname(os.path.abspath(table))
         for case in load(table):

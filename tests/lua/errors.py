@@ -1,6 +1,6 @@
 # Error objects, the script-argument count, interrupts.
 from harness import Case, Interrupt, Match, posix_only
-from _common import interrupted, traceback
+from _lua import interrupted, traceback
 
 
 def L(name, args, **kw):

@@ -1,6 +1,6 @@
 # Initialisation from LUA_INIT_5_5 and LUA_INIT, and -E.
 from harness import Case, Contains
-from _common import traceback
+from _lua import traceback
 
 
 def L(name, args, **kw):

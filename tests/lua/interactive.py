@@ -1,6 +1,6 @@
 # The interactive loop, through a pipe with -i and on a pseudo-terminal.
 from harness import Case, Interrupt, TTY
-from _common import BANNER, interrupted, traceback
+from _lua import BANNER, interrupted, traceback
 
 
 def I(name, stdin, stdout="", stderr="", args=("-i",), **kw):

@@ -1,7 +1,7 @@
 # C modules resolve the Lua API from the interpreter: luaprobe.so is linked
 # against nothing (it is built beside the programs, in lua-modules/); on
 # Windows luaprobe.dll imports it from the interpreter's import library.
-from harness import Case, Contains, pv
+from harness import Case, Contains, library_text, pv
 
 CPATH = {"LUA_CPATH_5_5": "{bin}/lua-modules/?" + pv("module_suffix")}
 
@@ -14,7 +14,7 @@ def L(name, args, **kw):
 
 CASES = [
     L("-l loads a C module into its global", ["-l", "luaprobe", "-e", "print(luaprobe.add(2, 3), luaprobe.version())"],
-      stdout="5\tLua 5.5.1\n"),
+      stdout="5\t%s\n" % library_text("lua.h", "LUA_RELEASE")),
     L("-l g=mod with a C module", ["-l", "p=luaprobe", "-e", "print(p.add(40, 2), luaprobe)"], stdout="42\tnil\n"),
     L("require from a script", ["s.lua"], files={"s.lua": "local p = require('luaprobe') print(p.add(1, 1))"},
       stdout="2\n"),

@@ -1,6 +1,6 @@
 # The command line: options, usage errors, script arguments and the arg table.
 from harness import Case
-from _common import BANNER, USAGE, traceback
+from _lua import BANNER, USAGE, traceback
 
 
 def L(name, args, **kw):

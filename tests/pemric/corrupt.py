@@ -2,7 +2,7 @@
 # an instruction and prints "?" for what is out of range; line tables that do
 # not fit the code give no lines.  (Run under the sanitizer build too.)
 from harness import Case
-from _chunk import Fn, chain, chunk, iABC, ivABC, iABx, iAx
+from _chunk import Fn, chain, chunk, header, iABC, ivABC, iABx, iAx, string, varint
 from _listing import listing_is
 
 # opcode numbers used here
@@ -57,12 +57,35 @@ def nested_all(depth):
     return check
 
 
-def hand(name, fn, expected, args=("-l", "-l", "-p")):
-    return Case(name, "pemric", list(args) + ["x.chunk"], argv0="pemric", files={"x.chunk": chunk(fn)},
+def hand(name, fn, expected, args=("-l", "-l", "-p"), data=None):
+    return Case(name, "pemric", list(args) + ["x.chunk"], argv0="pemric",
+                files={"x.chunk": data if data is not None else chunk(fn)},
                 stdout_to="out.txt", check=listing_is(expected))
 
 
+# long strings (past the library's short-string length) whose terminating
+# byte in the chunk is not a zero: the loader keeps the chunk's byte
+UPNAME, LOCNAME, SOURCE = "u" * 50, "v" * 45, "=" + "s" * 60
+UNENDED = Fn([iABC(GETUPVAL, 0, 0), iABC(SETTABUP, 0, 1, 0), iABC(RETURN0)], upvalues=[(1, 0)],
+             upnames=[UPNAME], locals_=[(LOCNAME, 0, 2)], source=SOURCE)
+UNENDED_CHUNK = chunk(UNENDED)
+for text in (UPNAME, LOCNAME, SOURCE):
+    UNENDED_CHUNK = UNENDED_CHUNK.replace(text.encode() + b"\0", text.encode() + b"#")
+
+
+# sizes stated far beyond the bytes that follow them: a source name of
+# 2^62 bytes, and a function of 2^31-1 instructions
+HUGE_NAME = chunk(Fn([iABC(RETURN0)], source="=hand")).replace(string("=hand"), varint(1 << 62) + b"=hand")
+HUGE_CODE = bytes(header(0) + varint(0) + varint(0) + bytes([0, 1, 2]) + varint(0x7FFFFFFF) + bytes(64))
+TRUNCATED = "pemric: x.chunk: bad binary format (truncated chunk)\n"
+
 CASES = [
+    Case("a string larger than the chunk is refused at once", "pemric", ["-l", "x.chunk"], argv0="pemric",
+         files={"x.chunk": HUGE_NAME}, stderr=TRUNCATED, status=1),
+    Case("code larger than the chunk is refused at once", "pemric", ["-l", "x.chunk"], argv0="pemric",
+         files={"x.chunk": HUGE_CODE}, stderr=TRUNCATED, status=1),
+    Case("the same from standard input", "pemric", ["-l", "-"], argv0="pemric", stdin=HUGE_NAME,
+         stderr="pemric: stdin: bad binary format (truncated chunk)\n", status=1),
     hand("every count at one is singular", SINGLE, """
 main <hand:0,0> (1 instruction at @1)
 1 param, 1 slot, 1 upvalue, 1 local, 1 constant, 1 function
@@ -105,6 +128,18 @@ locals (1) for @1:
 upvalues (1) for @1:
 \t0\t-\t1\t0
 """),
+    hand("names are printed by their length", UNENDED, """
+main <%s:0,0> (3 instructions at @1)
+0+ params, 2 slots, 1 upvalue, 1 local, 0 constants, 0 functions
+\t1\t[1]\tGETUPVAL \t0 0\t; %s
+\t2\t[2]\tSETTABUP \t0 1 0\t; %s ?
+\t3\t[3]\tRETURN0  \t
+constants (0) for @1:
+locals (1) for @1:
+\t0\t%s\t1\t3
+upvalues (1) for @1:
+\t0\t%s\t1\t0
+""" % (SOURCE[1:], UPNAME, UPNAME, LOCNAME, UPNAME), data=UNENDED_CHUNK),
     hand("LOADKX takes its constant from the EXTRAARG, ERRNNIL 0 has no name", RARE, """
 main <hand:0,0> (5 instructions at @1)
 0+ params, 2 slots, 0 upvalues, 0 locals, 2 constants, 0 functions

@@ -1,7 +1,7 @@
 # The compiler's command line: refusals, -v, -o and the default "pemric.out".
-from harness import Case, ABSENT, EXISTS
+from harness import Case, ABSENT, EXISTS, library_text
 
-BANNER = "Lua 5.5.1  Copyright (C) 1994-2026 Lua.org, PUC-Rio\n"
+BANNER = library_text("lua.h", "LUA_COPYRIGHT") + "\n"
 USAGE = """usage: pemric [options] [filenames]
 Available options are:
   -l       list (use -l -l for full listing)

@@ -1,9 +1,17 @@
 """Shared pieces of the quelder-core tables: a case that never sees the
 machine's catalogs, and small documents."""
+import os
+
 from harness import Case
 
 # every run gets an empty catalog list, so the system catalogs never matter
 NO_CATALOGS = {"XML_CATALOG_FILES": ""}
+
+
+def no_temporary(tmp):
+    """A check: no temporary file of a save is left anywhere in the case."""
+    left = [os.path.join(d, n) for d, _, names in os.walk(tmp) for n in names if n.endswith(".tmp")]
+    return "left behind: %s" % left if left else None
 
 
 def Q(name, args, env=None, **kw):

@@ -2,8 +2,10 @@
 unwritable outputs, and which failure decides the exit status."""
 import gzip
 import os
+import random
+import re
 
-from _core import Q, DECL, THREE
+from _core import no_temporary, Q, DECL, THREE
 from harness import ABSENT, Match, posix_only, pv
 
 A = {"a.xml": THREE}
@@ -19,7 +21,22 @@ def capped(args):
     return ["-c", "trap '' XFSZ; ulimit -f 4; exec {bin}/quelder " + " ".join(args)]
 
 
+# 400 elements, gzipped and cut at 60 %: zlib decodes about the first 240
+_rng = random.Random(5)
+LONG = DECL + "<r>" + "".join("<e%03d>%s</e%03d>" % (i, "".join(_rng.choice("abcdefghij") for _ in range(20)), i)
+                              for i in range(400)) + "</r>\n"
+_LONG_GZ = gzip.compress(LONG.encode(), mtime=0)
+CUT = {"cut.xml.gz": _LONG_GZ[:len(_LONG_GZ) * 6 // 10]}
+
 CASES = [
+    # what was decoded before the cut reaches the parser; the cut is still
+    # the read error it is
+    Q("truncated gzip input, recovered", ["--recover", "cut.xml.gz"], files=CUT,
+      stdout=Match(re.escape(DECL) + "<r><e000>.*<e200>.*</e2[0-9][0-9]></r>\n"),
+      stderr=Match(LIB + "I/O .*"), status=4),
+    Q("truncated gzip input, streamed", ["--stream", "--debug", "cut.xml.gz"], files=CUT,
+      stdout=Match("0 1 r 0 0\n1 1 e000 0 0\n.*1 1 e200 0 0\n.*"),
+      stderr=Match(LIB + "cut.xml.gz : failed to parse\n"), status=1),
     Q("missing file", ["gone.xml"], stderr=Match(r"Can't open gone\.xml\n"), status=4),
     Q("missing file in push mode", ["--push", "gone.xml"], stderr="Can't open gone.xml\n", status=4),
     Q("missing HTML file", ["--html", "gone.html"], stderr=Match(LIB + "gone.html.*"), status=1),
@@ -83,14 +100,14 @@ CASES = [
     # an output file is replaced only once it is written whole
     Q("a failed save keeps the old output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
       files=dict(BIG, **{"out.xml": "OLD"}), stderr="failed save to out.xml\n", status=6,
-      expect_files={"out.xml": "OLD", "out.xml.0.tmp": ABSENT}),
+      expect_files={"out.xml": "OLD"}, check=no_temporary),
     Q("a failed save leaves no new output file", capped(["-o", "out.xml", "big.xml"]), prog="/bin/sh",
       files=BIG, stderr="failed save to out.xml\n", status=6,
-      expect_files={"out.xml": ABSENT, "out.xml.0.tmp": ABSENT}),
+      expect_files={"out.xml": ABSENT}, check=no_temporary),
     Q("a failed compressed save keeps the old output file", capped(["--compress", "-o", "out.gz", "rnd.xml"]),
       prog="/bin/sh", files={"out.gz": "OLD"},
       setup=["{ printf '<r>'; head -c 30000 /dev/urandom | base64 -w0; printf '</r>'; } > rnd.xml"], stderr="failed save to out.gz\n", status=6,
-      expect_files={"out.gz": "OLD", "out.gz.0.tmp": ABSENT}),
+      expect_files={"out.gz": "OLD"}, check=no_temporary),
     Q("a read-only output file is not replaced", ["-o", "d/out.xml", "a.xml"],
       files=dict(A, **{"d/out.xml": "OLD", "ro/keep": ""}), setup=["chmod 444 d/out.xml"], readonly=["ro"],
       stderr=Match(LIB + "failed save to d/out.xml\n"), status=6, expect_files={"d/out.xml": "OLD"}),
@@ -98,9 +115,9 @@ CASES = [
         "-c", "chown 0:0 d/out.xml && chmod 644 d/out.xml && chown nobody d && "
               "exec setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups {bin}/quelder -o d/out.xml a.xml"],
       prog="/bin/sh", files=dict(A, **{"d/out.xml": "OLD"}), stderr=Match(LIB + "failed save to d/out.xml\n"),
-      status=6, expect_files={"d/out.xml": "OLD", "d/out.xml.0.tmp": ABSENT},
+      status=6, expect_files={"d/out.xml": "OLD"}, check=no_temporary,
       skip=None if os.geteuid() == 0 else "needs root to give the file another owner",
-         posix_only=posix_only("other_user")),
+      posix_only=posix_only("other_user")),
     Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
       setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},
       check=lambda tmp: None if oct(os.stat(os.path.join(tmp, "out.xml")).st_mode & 0o777) == "0o640"

@@ -3,7 +3,7 @@ serialisation, canonical forms, compression, the copy and insertion tests and
 the step timings."""
 import gzip
 
-from _core import Q, DECL, THREE, HTML, HTML_DOCTYPE
+from _core import no_temporary, Q, DECL, THREE, HTML, HTML_DOCTYPE
 from harness import ABSENT, Match
 
 A = {"a.xml": THREE}
@@ -93,7 +93,7 @@ CASES = [
     # the library reads "%XX" in an output name as an escape; no empty file is
     # left under the name given, and no temporary one beside either name
     Q("output name with an escape", ["-o", "a%41.xml", "a.xml"], files=A,
-      expect_files={"aA.xml": THREE, "a%41.xml": ABSENT, "a%41.xml.0.tmp": ABSENT, "aA.xml.0.tmp": ABSENT}),
+      expect_files={"aA.xml": THREE, "a%41.xml": ABSENT}, check=no_temporary),
     Q("compressed output name taken as it stands", ["--compress", "-o", "c%41.gz", "a.xml"], files=A,
       expect_files={"c%41.gz": gzipped(THREE), "cA.gz": ABSENT}),
     Q("auto document", ["--auto"], stdout=DECL + "<info>abc</info>\n"),

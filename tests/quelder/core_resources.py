@@ -44,6 +44,18 @@ CASES = [
 
     Q("memory limit refuses a large document", ["--maxmem", "20000", "--noout", "big.xml"],
       files={"big.xml": BIG}, stderr=Match(LIB + r"Maximum memory exceeded \(20000 bytes\)\n"), status=9),
+    # an allocation refused while the library fails to read a catalog file
+    # loses the library's error texts; the sanitizer build's suppressions
+    # name that leak, on stacks unwound through the library
+    Q("memory limit hit while a missing catalog is read", ["--xinclude", "--maxmem", "18000", "in.xml"],
+      env={"XML_CATALOG_FILES": "{tmp}/missing-catalog.xml",
+           "ASAN_OPTIONS": "detect_leaks=1:fast_unwind_on_malloc=0"},
+      files={"in.xml": '<?xml version="1.0"?>\n<!DOCTYPE r [<!ENTITY e "ent">]>\n'
+                       '<r xmlns:xi="http://www.w3.org/2001/XInclude" a="1"><a>&e;</a><xi:include href="b.xml"/>'
+                       '<xi:include href="t.txt" parse="text"/><xi:include href="missing.xml"><xi:fallback><f/>'
+                       '</xi:fallback></xi:include></r>\n',
+             "b.xml": "<b><d>x</d></b>\n", "t.txt": "text\n"},
+      stdout=None, stderr=Match(r"(?!.*LeakSanitizer).*Maximum memory exceeded \(18000 bytes\)\n"), status=1),
     Q("memory limit large enough", ["--maxmem", "50000000", "--noout", "big.xml"], files={"big.xml": BIG}),
     Q("memory limit does not change the output", ["--maxmem", "2147483647", "a.xml"], files={"a.xml": THREE},
       stdout=THREE),

@@ -1,6 +1,6 @@
 """Usage, version, unknown options, numeric values and the option warnings."""
 from _core import Q, THREE, HTML, HTML_DOCTYPE, RNG
-from harness import ABSENT, pv
+from harness import ABSENT, library_text, pv
 
 LINES = [
     "Parse the XML files and output the result of the parsing",
@@ -74,7 +74,8 @@ LINES = [
 USAGE = ("Usage : quelder [options] XMLfiles ...\n" + "".join("\t%s\n" % l for l in LINES)
          + "\nLibxml project home page: https://gitlab.gnome.org/GNOME/libxml2\n")
 
-VERSION = ("quelder: using libxml version 21504\n   compiled with: Threads Tree Output Push Reader "
+VERSION = ("quelder: using libxml version %s\n" % library_text("libxml/xmlversion.h", "LIBXML_VERSION")
+           + "   compiled with: Threads Tree Output Push Reader "
            "Patterns Writer SAXv1 DTDValid HTML C14N Catalog XPath XPointer XInclude Iconv ISO8859X "
            "Regexps Automata RelaxNG Schemas Schematron Debug Zlib \n")
 

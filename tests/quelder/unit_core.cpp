@@ -16,7 +16,12 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 
-#include "lint.h"
+#include "driver.h"
+#include "fs.h"
+#include "loader.h"
+#include "memory.h"
+#include "options.h"
+#include "pipeline.h"
 
 namespace {
 
@@ -338,6 +343,18 @@ char *failingStrdup(const char *t) { return refuseThis() ? nullptr : xmlMemorySt
 
 void silent(void *, const xmlError *) {}
 
+// Names in the folder of path that a save left beside it.
+std::vector<std::string> temporariesBeside(const std::string &path) {
+  std::string dir = path.substr(0, path.rfind('/'));
+  std::string base = path.substr(path.rfind('/') + 1) + ".";
+  std::vector<std::string> names;
+  std::vector<std::string> left;
+  plat::listDirectory(dir.c_str(), &names);
+  for (const std::string &n : names)
+    if (n.rfind(base, 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0) left.push_back(n);
+  return left;
+}
+
 std::string readAll(const std::string &path) {
   std::string out;
   FILE *f = fopen(path.c_str(), "rb");
@@ -467,7 +484,7 @@ TEST(QuelderPipeline, EveryRefusedAllocation) {
                        std::to_string(pass.status);
       EXPECT_EQ(xmlMemUsed(), used) << at;
       EXPECT_EQ(openDescriptors(), fds) << at;
-      EXPECT_EQ(readAll(out + ".0.tmp"), "(absent)") << at;
+      EXPECT_TRUE(temporariesBeside(out).empty()) << at;
       if (row.args[0] == std::string("--xpath")) {
         // results go out as they are made: a failure may cut them short, but
         // is never taken for a write error

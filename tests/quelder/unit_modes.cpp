@@ -17,7 +17,7 @@
 
 #include <libxml/parser.h>
 
-#include "lint.h"
+#include "driver.h"
 #include "sax.h"
 #include "shell.h"
 

@@ -4,7 +4,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import Case, Contains  # noqa: E402
-from _texts import BANNER, help_text, usage  # noqa: E402
+from _zstd_texts import BANNER, help_text, usage  # noqa: E402
 
 VERSION4 = (BANNER + "*** supports: zstd\n" + "zlib version Unsupported\n" + "lz4 version Unsupported\n"
             + "lzma version Unsupported\n" + "supports Multithreading \n" + "PLATFORM_POSIX_VERSION defined: 0L\n")

@@ -117,4 +117,12 @@ CASES = [
     Case("forced sparse output to a pipe asks for --no-sparse", Z, ["-dc", "--sparse", "z.zst"],
          files={"z": b"x" + bytes(70000) + b"y"}, setup=[MK + "z -o z.zst"], stdout=None,
          stderr="zstd: error 92 : Sparse skip error ; try --no-sparse \n", status=92),
+    # refused before any write, whatever the data: without a run of zeros,
+    # and when the skip would come only after some output
+    Case("forced sparse output to a pipe, data without zeros", Z, ["-dc", "--sparse", "t.zst"],
+         files={"t": TEXT}, setup=[MK + "t -o t.zst"],
+         stderr="zstd: error 92 : Sparse skip error ; try --no-sparse \n", status=92),
+    Case("forced sparse output to a pipe writes nothing", Z, ["-dc", "--sparse", "z.zst"],
+         files={"z": b"x" * 40000 + bytes(70000) + b"y"}, setup=[MK + "z -o z.zst"],
+         stderr="zstd: error 92 : Sparse skip error ; try --no-sparse \n", status=92),
 ]

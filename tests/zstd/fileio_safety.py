@@ -2,6 +2,7 @@
 refusals, existing destinations, --rm, full devices, interrupts, and
 destinations that are not regular files."""
 import os
+import signal
 
 from harness import ABSENT, EXISTS, Case, Contains, Interrupt, posix_only
 from _fileio_data import LARGE, SMALL, TEXT, file_mode
@@ -134,6 +135,14 @@ CASES = [
                 "((head -c 3000000 big.zst; sleep 5) > fifo &) > /dev/null 2>&1"],
          interrupt=Interrupt(1, watch="out"), stderr="\n", status=2,
          expect_files={"big.zst": EXISTS, "out": ABSENT}, timeout=60),
+] + [
+    # a service stop removes the partial destination too, and the process
+    # ends by the signal
+    Case("signal %d during compression into a file" % sig, Z, ["-19", "--rm", "big", "-o", "big.zst"],
+         setup=["head -c 8388608 /dev/urandom > big"], interrupt=Interrupt(1, watch="big.zst", signal=sig),
+         stderr=None, status=-sig, expect_files={"big": EXISTS, "big.zst": ABSENT}, timeout=60)
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+] + [
     # permissions and times go to regular destinations only
     Case("a pipe as destination keeps its mode and times", Z, ["-d", "-f", "a.zst", "-o", "fifo"],
          files={"a": TEXT},

@@ -69,6 +69,10 @@ CASES += [
     Case("the same command gives the same dictionary", "zstd",
          ["-q", "--train-cover=k=64,d=8", "-r", "samples", "-o", "d2"], files=SAMPLES, stderr=None,
          setup=["{bin}/zstd -q --train-cover=k=64,d=8 -r samples -o d1"], check=same_files("d1", "d2")),
+    # two billion threads asked: the trainer gets the library's worker maximum
+    Case("training threads are capped", "zstd", ["--train", "-T2G", "-r", "samples", "-o", "d"],
+         files=SAMPLES, stderr=Contains("Warning : too many threads for training, reduced to 256 \n"),
+         expect_files={"d": dictionary()}),
     Case("-qqq keeps the trainer quiet", "zstd", ["-qqq", "--train-cover=k=64,d=8", "-r", "samples", "-o", "d"],
          files=SAMPLES, stderr="", expect_files={"d": dictionary()}),
     Case("too few samples", "zstd", ["--train", "a", "b", "c", "d"],

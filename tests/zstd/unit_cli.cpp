@@ -21,7 +21,6 @@ struct Parsed {
 };
 
 Parsed parse(std::vector<const char *> args, const char *argv0 = "zstd") {
-  CLI_setDisplayLevel(2);
   Parsed p;
   CLI_initState(&p.s, argv0);
   args.insert(args.begin(), argv0);
@@ -32,8 +31,7 @@ Parsed parse(std::vector<const char *> args, const char *argv0 = "zstd") {
   for (size_t i = 0; i < lists->count; i++) p.lists.push_back(lists->fileNames[i]);
   UTIL_dropFileNameTable(in);
   UTIL_dropFileNameTable(lists);
-  p.displayLevel = CLI_displayLevel();
-  CLI_setDisplayLevel(2);
+  p.displayLevel = p.s.displayLevel;
   return p;
 }
 

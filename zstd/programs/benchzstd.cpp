@@ -13,29 +13,11 @@
 
 #include "cpu.h"
 #include "datagen.h"
+#include "display.h"
 #include "timefn.h"
 #include "util.h"
 
 namespace {
-
-int g_displayLevel = 0;
-
-// Results and progress go to standard output, everything else to standard
-// error; each print is flushed at once so progress shows while measuring.
-#define OUTLEVEL(l, ...)                 \
-  do {                                   \
-    if (g_displayLevel >= (l)) {         \
-      fprintf(stdout, __VA_ARGS__);      \
-      fflush(nullptr);                   \
-    }                                    \
-  } while (0)
-#define ERRLEVEL(l, ...)                 \
-  do {                                   \
-    if (g_displayLevel >= (l)) {         \
-      fprintf(stderr, __VA_ARGS__);      \
-      fflush(nullptr);                   \
-    }                                    \
-  } while (0)
 
 constexpr const char *benchVersion = "1.6.0";
 constexpr size_t maxDictSize = 64u * 1024 * 1024;
@@ -62,9 +44,9 @@ struct Block {
 
 // Reports error n of a failing step and returns n.
 int benchError(int n, const char *fmt, const char *arg = nullptr) {
-  ERRLEVEL(1, "Error %i : ", n);
-  ERRLEVEL(1, fmt, arg);
-  ERRLEVEL(1, " \n");
+  DISPLAY_ERR(1, "Error %i : ", n);
+  DISPLAY_ERR(1, fmt, arg);
+  DISPLAY_ERR(1, " \n");
   return n;
 }
 
@@ -182,9 +164,9 @@ struct DecompressPayload {
 // A failed set-up call ends the process: the measurement cannot go on.
 void checkSetup(size_t result, const char *callText) {
   if (!ZSTD_isError(result)) return;
-  ERRLEVEL(1, "Error : ");
-  ERRLEVEL(1, "%s failed : %s", callText, ZSTD_getErrorName(result));
-  ERRLEVEL(1, " \n");
+  DISPLAY_ERR(1, "Error : ");
+  DISPLAY_ERR(1, "%s failed : %s", callText, ZSTD_getErrorName(result));
+  DISPLAY_ERR(1, " \n");
   exit(1);
 }
 
@@ -325,31 +307,31 @@ size_t blocksFor(size_t size, size_t blockSize) { return size / blockSize + (siz
 
 void BENCH_reportMismatch(const void *source, const void *decoded, size_t size, const size_t *blockSizes,
                           size_t nbBlocks, int displayLevel) {
-  g_displayLevel = displayLevel;
+  DISPLAY_setLevel(displayLevel);
   const unsigned char *src = static_cast<const unsigned char *>(source);
   const unsigned char *res = static_cast<const unsigned char *>(decoded);
   size_t u = 0;
   while (u < size && src[u] == res[u]) u++;
   if (u == size) {
-    ERRLEVEL(1, "no difference detected\n");
+    DISPLAY_ERR(1, "no difference detected\n");
     return;
   }
   // blocks restart at every input, so the one holding u is found by walking
   // the table, not by dividing by the block size
   size_t segment = 0, pos = u;
   while (segment + 1 < nbBlocks && pos >= blockSizes[segment]) pos -= blockSizes[segment++];
-  ERRLEVEL(1, "Decoding error at pos %u ", static_cast<unsigned>(u));
-  ERRLEVEL(1, "(sample %u, chunk %u, pos %u) \n", static_cast<unsigned>(segment), static_cast<unsigned>(pos / 131072),
-           static_cast<unsigned>(pos));
+  DISPLAY_ERR(1, "Decoding error at pos %u ", static_cast<unsigned>(u));
+  DISPLAY_ERR(1, "(sample %u, chunk %u, pos %u) \n", static_cast<unsigned>(segment),
+              static_cast<unsigned>(pos / 131072), static_cast<unsigned>(pos));
   const unsigned char *rows[] = {src, res};
   const char *labels[] = {"origin: ", "decode: "};
   for (int r = 0; r < 2; r++) {
-    ERRLEVEL(1, "%s", labels[r]);
-    for (size_t n = u >= 5 ? u - 5 : 0; n < u; n++) ERRLEVEL(1, "%02X ", rows[r][n]);
-    ERRLEVEL(1, " :%02X:  ", rows[r][u]);
+    DISPLAY_ERR(1, "%s", labels[r]);
+    for (size_t n = u >= 5 ? u - 5 : 0; n < u; n++) DISPLAY_ERR(1, "%02X ", rows[r][n]);
+    DISPLAY_ERR(1, " :%02X:  ", rows[r][u]);
     // only the bytes that exist: the difference may sit at the very end
-    for (size_t n = u + 1; n < size && n <= u + 2; n++) ERRLEVEL(1, "%02X ", rows[r][n]);
-    ERRLEVEL(1, " \n");
+    for (size_t n = u + 1; n < size && n <= u + 2; n++) DISPLAY_ERR(1, "%02X ", rows[r][n]);
+    DISPLAY_ERR(1, " \n");
   }
 }
 
@@ -451,8 +433,8 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
   RunParams dParams{decompress_block, &dPayload, setup_decompressor, &dPayload, isZstdError, nbBlocks,
                     const_cast<const void *const *>(cPtrs), cSizes, resPtrs, resSizes, nullptr};
 
-  OUTLEVEL(2, "\r%70s\r", "");
-  OUTLEVEL(2, "%2s-%-17.17s :%10u -> \r", marks[0], name, static_cast<unsigned>(measuredSize));
+  DISPLAY_OUT(2, "\r%70s\r", "");
+  DISPLAY_OUT(2, "%2s-%-17.17s :%10u -> \r", marks[0], name, static_cast<unsigned>(measuredSize));
 
   bool cDone = decodeOnly, dDone = false;
   double bestCSpeed = 0, bestDSpeed = 0;
@@ -467,9 +449,9 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
       if (speed > bestCSpeed) bestCSpeed = speed;
       int ratioAccuracy = ratio < 10 ? 3 : (ratio < 100 ? 2 : 1);
       int speedAccuracy = bestCSpeed < 10000000 ? 2 : 1;
-      OUTLEVEL(2, "%2s-%-17.17s :%10u ->%10u (x%5.*f), %6.*f MB/s \r", marks[markNb], name,
-               static_cast<unsigned>(measuredSize), static_cast<unsigned>(compressedSize), ratioAccuracy, ratio,
-               speedAccuracy, bestCSpeed / 1000000);
+      DISPLAY_OUT(2, "%2s-%-17.17s :%10u ->%10u (x%5.*f), %6.*f MB/s \r", marks[markNb], name,
+                  static_cast<unsigned>(measuredSize), static_cast<unsigned>(compressedSize), ratioAccuracy, ratio,
+                  speedAccuracy, bestCSpeed / 1000000);
       cDone = runner_done(&res->cRunner);
     }
     if (!dDone) {
@@ -481,9 +463,9 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
       if (speed > bestDSpeed) bestDSpeed = speed;
       int ratioAccuracy = ratio < 10 ? 3 : (ratio < 100 ? 2 : 1);
       int speedAccuracy = bestCSpeed < 10000000 ? 2 : 1;
-      OUTLEVEL(2, "%2s-%-17.17s :%10u ->%10u (x%5.*f), %6.*f MB/s, %6.1f MB/s\r", marks[markNb], name,
-               static_cast<unsigned>(measuredSize), static_cast<unsigned>(compressedSize), ratioAccuracy, ratio,
-               speedAccuracy, bestCSpeed / 1000000, bestDSpeed / 1000000);
+      DISPLAY_OUT(2, "%2s-%-17.17s :%10u ->%10u (x%5.*f), %6.*f MB/s, %6.1f MB/s\r", marks[markNb], name,
+                  static_cast<unsigned>(measuredSize), static_cast<unsigned>(compressedSize), ratioAccuracy, ratio,
+                  speedAccuracy, bestCSpeed / 1000000, bestDSpeed / 1000000);
       dDone = runner_done(&res->dRunner);
     }
     markNb = (markNb + 1) % 4;
@@ -493,22 +475,22 @@ int measurement_loop(const LevelInput &in, LevelResources *res, size_t blockSize
   if (!decodeOnly) {
     uint64_t crcCheck = XXH64(res->result.ptr, in.srcSize, 0);
     if (crcCheck != crcOrig) {
-      ERRLEVEL(1, "!!! WARNING !!! %14s : Invalid Checksum : %x != %x   \n", name, static_cast<unsigned>(crcOrig),
-               static_cast<unsigned>(crcCheck));
-      BENCH_reportMismatch(in.srcBuffer, res->result.ptr, in.srcSize, srcSizes, nbBlocks, g_displayLevel);
+      DISPLAY_ERR(1, "!!! WARNING !!! %14s : Invalid Checksum : %x != %x   \n", name, static_cast<unsigned>(crcOrig),
+                  static_cast<unsigned>(crcCheck));
+      BENCH_reportMismatch(in.srcBuffer, res->result.ptr, in.srcSize, srcSizes, nbBlocks, DISPLAY_level());
       status = 1;
     }
   }
-  if (g_displayLevel == 1) {
+  if (DISPLAY_level() == 1) {
     if (adv->extraParam)
-      OUTLEVEL(1, "-%-3i%11i (%5.3f) %6.2f MB/s %6.1f MB/s  %s (param=%d)\n", cLevel,
-               static_cast<int>(compressedSize), ratio, bestCSpeed / 1000000, bestDSpeed / 1000000, name,
-               adv->extraParam);
+      DISPLAY_OUT(1, "-%-3i%11i (%5.3f) %6.2f MB/s %6.1f MB/s  %s (param=%d)\n", cLevel,
+                  static_cast<int>(compressedSize), ratio, bestCSpeed / 1000000, bestDSpeed / 1000000, name,
+                  adv->extraParam);
     else
-      OUTLEVEL(1, "-%-3i%11i (%5.3f) %6.2f MB/s %6.1f MB/s  %s\n", cLevel, static_cast<int>(compressedSize), ratio,
-               bestCSpeed / 1000000, bestDSpeed / 1000000, name);
+      DISPLAY_OUT(1, "-%-3i%11i (%5.3f) %6.2f MB/s %6.1f MB/s  %s\n", cLevel, static_cast<int>(compressedSize), ratio,
+                  bestCSpeed / 1000000, bestDSpeed / 1000000, name);
   }
-  OUTLEVEL(2, "%2i#\n", cLevel);
+  DISPLAY_OUT(2, "%2i#\n", cLevel);
   return status;
 }
 
@@ -537,20 +519,20 @@ int measure_levels(const LevelInput &input, int cLevel, int lastLevel, const ZST
   else if (const char *slash = strrchr(name, '/')) name = slash + 1;
   in.displayName = name;
   if (lastLevel > ZSTD_maxCLevel()) {
-    ERRLEVEL(1, "Invalid Compression Level \n");
+    DISPLAY_ERR(1, "Invalid Compression Level \n");
     return 15;
   }
   if (lastLevel < cLevel) {
-    ERRLEVEL(1, "Invalid Compression Level Range \n");
+    DISPLAY_ERR(1, "Invalid Compression Level Range \n");
     return 15;
   }
   if (adv->realTimePriority) {
-    ERRLEVEL(2, "Note : switching to real-time priority \n");
+    DISPLAY_ERR(2, "Note : switching to real-time priority \n");
     plat::setHighPriority();
   }
-  if (g_displayLevel == 1 && !adv->extraParam)
-    OUTLEVEL(1, "bench %s %s: input %u bytes, %u seconds, %u KB chunks\n", benchVersion, "",
-             static_cast<unsigned>(in.srcSize), adv->seconds, static_cast<unsigned>(adv->chunkSize >> 10));
+  if (DISPLAY_level() == 1 && !adv->extraParam)
+    DISPLAY_OUT(1, "bench %s %s: input %u bytes, %u seconds, %u KB chunks\n", benchVersion, "",
+                static_cast<unsigned>(in.srcSize), adv->seconds, static_cast<unsigned>(adv->chunkSize >> 10));
   int status = 0;
   for (int level = cLevel; level <= lastLevel; level++) {
     int r = measure_level(in, level, comprParams, adv);
@@ -568,19 +550,19 @@ int gather_inputs(void *buffer, size_t capacity, size_t *fileSizes, const char *
   for (unsigned n = 0; n < nbNames; n++) {
     const char *name = names[n];
     if (UTIL_isDirectory(name)) {
-      ERRLEVEL(2, "Ignoring %s directory...       \n", name);
+      DISPLAY_ERR(2, "Ignoring %s directory...       \n", name);
       fileSizes[n] = 0;
       continue;
     }
     uint64_t size = UTIL_getFileSize(name);
     if (size == SIZE_UNKNOWN) {
-      ERRLEVEL(2, "Cannot evaluate size of %s, ignoring ... \n", name);
+      DISPLAY_ERR(2, "Cannot evaluate size of %s, ignoring ... \n", name);
       fileSizes[n] = 0;
       continue;
     }
     FILE *f = fopen(name, "rb");
     if (!f) return benchError(10, "cannot open file %s", name);
-    OUTLEVEL(2, "Loading %s...       \r", name);
+    DISPLAY_OUT(2, "Loading %s...       \r", name);
     bool last = false;
     size_t toRead = static_cast<size_t>(size);
     if (toRead > capacity - pos) {
@@ -655,24 +637,24 @@ BenchSettings BENCH_defaultSettings() {
 int BENCH_runFiles(const char *const *fileNames, unsigned nbFiles, const char *dictFileName, int cLevel,
                    int lastLevel, const ZSTD_compressionParameters *comprParams, int displayLevel,
                    const BenchSettings *adv) {
-  g_displayLevel = displayLevel;
+  DISPLAY_setLevel(displayLevel);
   uint64_t total = UTIL_getTotalFileSize(fileNames, nbFiles);
   if (nbFiles == 0) {
-    ERRLEVEL(1, "No Files to Benchmark");
+    DISPLAY_ERR(1, "No Files to Benchmark");
     return 13;
   }
   if (lastLevel > ZSTD_maxCLevel()) {
-    ERRLEVEL(1, "Invalid Compression Level");
+    DISPLAY_ERR(1, "Invalid Compression Level");
     return 14;
   }
   if (total == SIZE_UNKNOWN) {
-    ERRLEVEL(1, "Error loading files");
+    DISPLAY_ERR(1, "Error loading files");
     return 15;
   }
   // zero-filled: names that are not loaded must not give stale sizes
   size_t *fileSizes = static_cast<size_t *>(calloc(nbFiles, sizeof(size_t)));
   if (!fileSizes) {
-    ERRLEVEL(1, "not enough memory for fileSizes");
+    DISPLAY_ERR(1, "not enough memory for fileSizes");
     return 16;
   }
   Block sizesOwner;
@@ -683,18 +665,18 @@ int BENCH_runFiles(const char *const *fileNames, unsigned nbFiles, const char *d
   if (dictFileName) {
     uint64_t size = UTIL_getFileSize(dictFileName);
     if (size == SIZE_UNKNOWN) {
-      ERRLEVEL(1, "error loading %s : %s \n", dictFileName, strerror(errno));
-      ERRLEVEL(1, "benchmark aborted");
+      DISPLAY_ERR(1, "error loading %s : %s \n", dictFileName, strerror(errno));
+      DISPLAY_ERR(1, "benchmark aborted");
       return 17;
     }
     if (size > maxDictSize) {
-      ERRLEVEL(1, "dictionary file %s too large", dictFileName);
+      DISPLAY_ERR(1, "dictionary file %s too large", dictFileName);
       return 18;
     }
     dictSize = static_cast<size_t>(size);
     dict.reset(dictSize);
     if (!dict.ptr) {
-      ERRLEVEL(1, "not enough memory for dictionary (%u bytes)", static_cast<unsigned>(dictSize));
+      DISPLAY_ERR(1, "not enough memory for dictionary (%u bytes)", static_cast<unsigned>(dictSize));
       return 19;
     }
     size_t loaded = 0;
@@ -708,7 +690,7 @@ int BENCH_runFiles(const char *const *fileNames, unsigned nbFiles, const char *d
   Block src;
   if (benched) src.reset(benched);
   if (benched == 0 || !src.ptr) {
-    ERRLEVEL(1, "not enough memory for srcBuffer");
+    DISPLAY_ERR(1, "not enough memory for srcBuffer");
     return 20;
   }
   if (gather_inputs(src.ptr, benched, fileSizes, fileNames, nbFiles) != 0) return 1;
@@ -727,11 +709,11 @@ int BENCH_runFiles(const char *const *fileNames, unsigned nbFiles, const char *d
 
 int BENCH_runSynthetic(int cLevel, int lastLevel, double compressibility,
                        const ZSTD_compressionParameters *comprParams, int displayLevel, const BenchSettings *adv) {
-  g_displayLevel = displayLevel;
+  DISPLAY_setLevel(displayLevel);
   size_t size = adv->chunkSize ? adv->chunkSize : 10000000;
   Block src(size);
   if (!src.ptr) {
-    ERRLEVEL(1, "allocation error : not enough memory \n");
+    DISPLAY_ERR(1, "allocation error : not enough memory \n");
     return 16;
   }
   char name[40];

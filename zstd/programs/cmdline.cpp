@@ -8,20 +8,14 @@
 
 namespace {
 
-int displayLevel = 2;
 constexpr int defaultLevel = 3;
 constexpr unsigned defaultMaxDict = 112640;
 constexpr unsigned defaultSelectivity = 9;
 constexpr int ultraThreshold = 19;
 
-#define DISPLAYLEVEL(l, ...) \
-  do {                       \
-    if (displayLevel >= (l)) fprintf(stderr, __VA_ARGS__); \
-  } while (0)
-
 // Numeric overflow and malformed strict values end the process at once.
-[[noreturn]] void cliFatal(const char *message) {
-  if (displayLevel >= 1) fprintf(stderr, "%s \n", message);
+[[noreturn]] void cliFatal(int level, const char *message) {
+  DISPLAY_AT(level, 1, "%s \n", message);
   fflush(stderr);
   exit(1);
 }
@@ -68,39 +62,36 @@ int saturateInt(unsigned value) { return value > INT_MAX ? INT_MAX : static_cast
 
 }  // namespace
 
-int CLI_displayLevel() { return displayLevel; }
-
-bool CLI_checkLibraryVersion(const char *reported) {
+bool CLI_checkLibraryVersion(const char *reported, int level) {
   if (strcmp(reported, ZSTD_VERSION_STRING) == 0) return true;
-  DISPLAYLEVEL(1, "Error : incorrect library version (expecting : %s ; actual : %s ) \n", ZSTD_VERSION_STRING,
-               reported);
-  DISPLAYLEVEL(1, "Please update library to version %s, or use stand-alone zstd binary \n", ZSTD_VERSION_STRING);
+  DISPLAY_AT(level, 1, "Error : incorrect library version (expecting : %s ; actual : %s ) \n", ZSTD_VERSION_STRING,
+             reported);
+  DISPLAY_AT(level, 1, "Please update library to version %s, or use stand-alone zstd binary \n", ZSTD_VERSION_STRING);
   return false;
 }
-void CLI_setDisplayLevel(int level) { displayLevel = level; }
 
-unsigned readU32Arg(const char **cursor) {
+unsigned readU32Arg(const char **cursor, int level) {
   unsigned value;
-  if (!readNumber(cursor, &value)) cliFatal(overflowU32);
+  if (!readNumber(cursor, &value)) cliFatal(level, overflowU32);
   return value;
 }
 
 int readU32ArgChecked(const char **cursor, unsigned *out) { return readNumber(cursor, out) ? 0 : 1; }
 
-size_t readSizeArg(const char **cursor) {
+size_t readSizeArg(const char **cursor, int level) {
   size_t value;
-  if (!readNumber(cursor, &value)) cliFatal(overflowSize);
+  if (!readNumber(cursor, &value)) cliFatal(level, overflowSize);
   return value;
 }
 
-int readIntArg(const char **cursor) {
+int readIntArg(const char **cursor, int level) {
   bool negative = false;
   if (**cursor == '-') {
     negative = true;
     (*cursor)++;
   }
   unsigned magnitude;
-  if (!readNumber(cursor, &magnitude) || magnitude > INT_MAX) cliFatal(overflowInt);
+  if (!readNumber(cursor, &magnitude) || magnitude > INT_MAX) cliFatal(level, overflowInt);
   return negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
 }
 
@@ -117,7 +108,7 @@ EnvNumber readEnvNumber(const char *text, unsigned *value) {
   return *text == '\0' ? EnvNumber::ok : EnvNumber::invalid;
 }
 
-int levelFromEnv() {
+int levelFromEnv(int level) {
   const char *name = "ZSTD_CLEVEL";
   const char *env = getenv(name);
   if (!env) return defaultLevel;
@@ -134,10 +125,10 @@ int levelFromEnv() {
     case EnvNumber::ok:
       return negative ? -saturateInt(value) : saturateInt(value);
     case EnvNumber::tooLarge:
-      DISPLAYLEVEL(2, "Ignore environment variable setting %s=%s: numeric value too large \n", name, env);
+      DISPLAY_AT(level, 2, "Ignore environment variable setting %s=%s: numeric value too large \n", name, env);
       break;
     case EnvNumber::invalid:
-      DISPLAYLEVEL(2, "Ignore environment variable setting %s=%s: not a valid integer value \n", name, env);
+      DISPLAY_AT(level, 2, "Ignore environment variable setting %s=%s: not a valid integer value \n", name, env);
       break;
   }
   return defaultLevel;
@@ -145,7 +136,7 @@ int levelFromEnv() {
 
 }  // namespace
 
-int CLI_workersFromEnv(int fallback) {
+int CLI_workersFromEnv(int fallback, int level) {
   const char *name = "ZSTD_NBTHREADS";
   const char *env = getenv(name);
   if (!env) return fallback;
@@ -154,19 +145,19 @@ int CLI_workersFromEnv(int fallback) {
     case EnvNumber::ok:
       return saturateInt(value);
     case EnvNumber::tooLarge:
-      DISPLAYLEVEL(2, "Ignore environment variable setting %s=%s: numeric value too large \n", name, env);
+      DISPLAY_AT(level, 2, "Ignore environment variable setting %s=%s: numeric value too large \n", name, env);
       break;
     case EnvNumber::invalid:
-      DISPLAYLEVEL(2, "Ignore environment variable setting %s=%s: not a valid unsigned value \n", name, env);
+      DISPLAY_AT(level, 2, "Ignore environment variable setting %s=%s: not a valid unsigned value \n", name, env);
       break;
   }
   return fallback;
 }
 
-int CLI_defaultWorkers() {
+int CLI_defaultWorkers(int level) {
   int quarter = UTIL_logicalCoreCount() / 4;
   int fallback = quarter < 1 ? 1 : (quarter > 4 ? 4 : quarter);
-  return CLI_workersFromEnv(fallback);
+  return CLI_workersFromEnv(fallback, level);
 }
 
 bool CLI_nameMatches(const char *invokedName, const char *alias) {
@@ -191,7 +182,7 @@ void actAsCat(CliState *s) {
   s->stdoutConsoleOk = true;
   s->keepLinks = true;
   s->now.passThroughMode = 1;
-  displayLevel = 1;
+  s->displayLevel = 1;
   s->outputName = STDOUT_NAME;
 }
 
@@ -293,17 +284,18 @@ ZDICT_fastCover_params_t defaultFastCover() {
 
 void CLI_initState(CliState *s, const char *argv0) {
   memset(s, 0, sizeof *s);
+  s->displayLevel = DISPLAY_startLevel;
   s->opMode = OpMode::compress;
-  s->cLevel = levelFromEnv();
+  s->cLevel = levelFromEnv(s->displayLevel);
   s->dictLevel = defaultLevel;
   s->lastLevel = ZSTD_minCLevel() - 1;
-  s->nbWorkers = CLI_workersFromEnv(-1);
+  s->nbWorkers = CLI_workersFromEnv(-1, s->displayLevel);
   s->coreKind = CoreKind::physical;
   s->outputSuffix = ".zst";
   s->compressionFormat = formatZstd;
-  s->overlapLog = 9999;
-  s->ldmBucketSizeLog = 9999;
-  s->ldmHashRateLog = 9999;
+  s->overlapLog = FIO_paramUnset;
+  s->ldmBucketSizeLog = FIO_paramUnset;
+  s->ldmHashRateLog = FIO_paramUnset;
   s->adaptLow = ZSTD_minCLevel();
   s->adaptHigh = ZSTD_maxCLevel();
   s->contentSize = true;
@@ -343,59 +335,80 @@ int afterValue(const char **cursor) {
   return **cursor == '\0' ? 0 : -1;
 }
 
+// The settings a --zstd= key sets.
+enum class ZstdField {
+  windowLog,
+  chainLog,
+  hashLog,
+  searchLog,
+  minMatch,
+  targetLength,
+  strategy,
+  overlapLog,
+  ldmHashLog,
+  ldmMinMatch,
+  ldmBucketSizeLog,
+  ldmHashRateLog,
+};
+
 struct ZstdKey {
   const char *longKey;
   const char *shortKey;
-  int field;
+  ZstdField field;
 };
 
 constexpr ZstdKey zstdKeys[] = {
-    {"windowLog=",        "wlog=",   0},
-    {"chainLog=",         "clog=",   1},
-    {"hashLog=",          "hlog=",   2},
-    {"searchLog=",        "slog=",   3},
-    {"minMatch=",         "mml=",    4},
-    {"targetLength=",     "tlen=",   5},
-    {"strategy=",         "strat=",  6},
-    {"overlapLog=",       "ovlog=",  7},
-    {"ldmHashLog=",       "lhlog=",  8},
-    {"ldmMinMatch=",      "lmml=",   9},
-    {"ldmBucketSizeLog=", "lblog=",  10},
-    {"ldmHashRateLog=",   "lhrlog=", 11},
+    {"windowLog=",        "wlog=",   ZstdField::windowLog},
+    {"chainLog=",         "clog=",   ZstdField::chainLog},
+    {"hashLog=",          "hlog=",   ZstdField::hashLog},
+    {"searchLog=",        "slog=",   ZstdField::searchLog},
+    {"minMatch=",         "mml=",    ZstdField::minMatch},
+    {"targetLength=",     "tlen=",   ZstdField::targetLength},
+    {"strategy=",         "strat=",  ZstdField::strategy},
+    {"overlapLog=",       "ovlog=",  ZstdField::overlapLog},
+    {"ldmHashLog=",       "lhlog=",  ZstdField::ldmHashLog},
+    {"ldmMinMatch=",      "lmml=",   ZstdField::ldmMinMatch},
+    {"ldmBucketSizeLog=", "lblog=",  ZstdField::ldmBucketSizeLog},
+    {"ldmHashRateLog=",   "lhrlog=", ZstdField::ldmHashRateLog},
 };
 
-unsigned *zstdField(CliState *s, int field) {
+// Stores the value of one key.
+void setZstdField(CliState *s, ZstdField field, unsigned value) {
   switch (field) {
-    case 0: return &s->comprParams.windowLog;
-    case 1: return &s->comprParams.chainLog;
-    case 2: return &s->comprParams.hashLog;
-    case 3: return &s->comprParams.searchLog;
-    case 4: return &s->comprParams.minMatch;
-    case 5: return &s->comprParams.targetLength;
-    case 7: return &s->overlapLog;
-    case 8: return &s->ldmHashLog;
-    case 9: return &s->ldmMinMatch;
-    case 10: return &s->ldmBucketSizeLog;
-    case 11: return &s->ldmHashRateLog;
+    case ZstdField::windowLog: s->comprParams.windowLog = value; return;
+    case ZstdField::chainLog: s->comprParams.chainLog = value; return;
+    case ZstdField::hashLog: s->comprParams.hashLog = value; return;
+    case ZstdField::searchLog: s->comprParams.searchLog = value; return;
+    case ZstdField::minMatch: s->comprParams.minMatch = value; return;
+    case ZstdField::targetLength: s->comprParams.targetLength = value; return;
+    case ZstdField::strategy:
+      // The strategy type holds 0 to 15; a larger number stops at 15, which
+      // the library refuses like the number given.
+      s->comprParams.strategy = static_cast<ZSTD_strategy>(value > 15 ? 15 : value);
+      return;
+    case ZstdField::overlapLog: s->overlapLog = value; return;
+    case ZstdField::ldmHashLog: s->ldmHashLog = value; return;
+    case ZstdField::ldmMinMatch: s->ldmMinMatch = value; return;
+    case ZstdField::ldmBucketSizeLog: s->ldmBucketSizeLog = value; return;
+    case ZstdField::ldmHashRateLog: s->ldmHashRateLog = value; return;
   }
-  return nullptr;
 }
 
 // The shrink key of the trainers: alone it means a regression of 1.
-void readShrink(const char **cursor, unsigned *shrinkDict, unsigned *maxRegression) {
+void readShrink(const char **cursor, unsigned *shrinkDict, unsigned *maxRegression, int level) {
   *shrinkDict = 1;
   *maxRegression = 1;
   if (**cursor == '=') {
     (*cursor)++;
-    *maxRegression = readU32Arg(cursor);
+    *maxRegression = readU32Arg(cursor, level);
   }
 }
 
-bool readFastOnlyKey(const char **, ZDICT_cover_params_t *) { return false; }
+bool readFastOnlyKey(const char **, ZDICT_cover_params_t *, int) { return false; }
 
-bool readFastOnlyKey(const char **cursor, ZDICT_fastCover_params_t *params) {
-  if (takeKey(cursor, "f=")) params->f = readU32Arg(cursor);
-  else if (takeKey(cursor, "accel=")) params->accel = readU32Arg(cursor);
+bool readFastOnlyKey(const char **cursor, ZDICT_fastCover_params_t *params, int level) {
+  if (takeKey(cursor, "f=")) params->f = readU32Arg(cursor, level);
+  else if (takeKey(cursor, "accel=")) params->accel = readU32Arg(cursor, level);
   else return false;
   return true;
 }
@@ -413,29 +426,25 @@ bool readZstdParams(const char *text, CliState *s) {
       }
     }
     if (!found) {
-      DISPLAYLEVEL(4, "invalid compression parameter \n");
+      DISPLAY_AT(s->displayLevel, 4, "invalid compression parameter \n");
       return false;
     }
-    unsigned value = readU32Arg(&p);
-    // The strategy type holds 0 to 15; a larger number stops at 15, which
-    // the library refuses like the number given.
-    if (found->field == 6) s->comprParams.strategy = static_cast<ZSTD_strategy>(value > 15 ? 15 : value);
-    else *zstdField(s, found->field) = value;
+    setZstdField(s, found->field, readU32Arg(&p, s->displayLevel));
     int next = afterValue(&p);
     if (next < 0) return false;
     if (next == 0) return true;
   }
 }
 
-bool readAdaptBounds(const char *text, int *adaptLow, int *adaptHigh) {
+bool readAdaptBounds(const char *text, int *adaptLow, int *adaptHigh, int level) {
   const char *p = text;
   for (;;) {
     if (takeKey(&p, "min=")) {
-      *adaptLow = readIntArg(&p);
+      *adaptLow = readIntArg(&p, level);
     } else if (takeKey(&p, "max=")) {
-      *adaptHigh = readIntArg(&p);
+      *adaptHigh = readIntArg(&p, level);
     } else {
-      DISPLAYLEVEL(4, "invalid compression parameter \n");
+      DISPLAY_AT(level, 4, "invalid compression parameter \n");
       return false;
     }
     int next = afterValue(&p);
@@ -448,7 +457,7 @@ bool readAdaptBounds(const char *text, int *adaptLow, int *adaptHigh) {
   if (*adaptHigh < lo) *adaptHigh = lo;
   if (*adaptHigh > hi) *adaptHigh = hi;
   if (*adaptLow > *adaptHigh) {
-    DISPLAYLEVEL(4, "incoherent adaptation limits \n");
+    DISPLAY_AT(level, 4, "incoherent adaptation limits \n");
     return false;
   }
   return true;
@@ -459,16 +468,16 @@ namespace {
 // The key lists of both cover trainers; the fast one also knows f= and
 // accel=.  Returns false on anything that is not a key list.
 template <class Params>
-bool readTrainerKeys(const char *text, Params *params) {
+bool readTrainerKeys(const char *text, Params *params, int level) {
   memset(params, 0, sizeof *params);
   const char *p = text;
   for (;;) {
-    if (takeKey(&p, "k=")) params->k = readU32Arg(&p);
-    else if (takeKey(&p, "d=")) params->d = readU32Arg(&p);
-    else if (takeKey(&p, "steps=")) params->steps = readU32Arg(&p);
-    else if (takeKey(&p, "split=")) params->splitPoint = readU32Arg(&p) / 100.0;
-    else if (takeKey(&p, "shrink")) readShrink(&p, &params->shrinkDict, &params->shrinkDictMaxRegression);
-    else if (!readFastOnlyKey(&p, params)) return false;
+    if (takeKey(&p, "k=")) params->k = readU32Arg(&p, level);
+    else if (takeKey(&p, "d=")) params->d = readU32Arg(&p, level);
+    else if (takeKey(&p, "steps=")) params->steps = readU32Arg(&p, level);
+    else if (takeKey(&p, "split=")) params->splitPoint = readU32Arg(&p, level) / 100.0;
+    else if (takeKey(&p, "shrink")) readShrink(&p, &params->shrinkDict, &params->shrinkDictMaxRegression, level);
+    else if (!readFastOnlyKey(&p, params, level)) return false;
     int next = afterValue(&p);
     if (next < 0) return false;
     if (next == 0) return true;
@@ -477,27 +486,27 @@ bool readTrainerKeys(const char *text, Params *params) {
 
 }  // namespace
 
-bool readCoverSpec(const char *text, ZDICT_cover_params_t *params) {
-  if (!readTrainerKeys(text, params)) return false;
-  DISPLAYLEVEL(4, "cover: k=%u\nd=%u\nsteps=%u\nsplit=%u\nshrink%u\n", params->k, params->d, params->steps,
-               static_cast<unsigned>(params->splitPoint * 100), params->shrinkDictMaxRegression);
+bool readCoverSpec(const char *text, ZDICT_cover_params_t *params, int level) {
+  if (!readTrainerKeys(text, params, level)) return false;
+  DISPLAY_AT(level, 4, "cover: k=%u\nd=%u\nsteps=%u\nsplit=%u\nshrink%u\n", params->k, params->d, params->steps,
+             static_cast<unsigned>(params->splitPoint * 100), params->shrinkDictMaxRegression);
   return true;
 }
 
-bool readFastCoverSpec(const char *text, ZDICT_fastCover_params_t *params) {
-  if (!readTrainerKeys(text, params)) return false;
-  DISPLAYLEVEL(4, "cover: k=%u\nd=%u\nf=%u\nsteps=%u\nsplit=%u\naccel=%u\nshrink=%u\n", params->k, params->d,
-               params->f, params->steps, static_cast<unsigned>(params->splitPoint * 100), params->accel,
-               params->shrinkDictMaxRegression);
+bool readFastCoverSpec(const char *text, ZDICT_fastCover_params_t *params, int level) {
+  if (!readTrainerKeys(text, params, level)) return false;
+  DISPLAY_AT(level, 4, "cover: k=%u\nd=%u\nf=%u\nsteps=%u\nsplit=%u\naccel=%u\nshrink=%u\n", params->k, params->d,
+             params->f, params->steps, static_cast<unsigned>(params->splitPoint * 100), params->accel,
+             params->shrinkDictMaxRegression);
   return true;
 }
 
-bool readLegacySpec(const char *text, unsigned *selectivity) {
+bool readLegacySpec(const char *text, unsigned *selectivity, int level) {
   const char *p = text;
   if (!takeKey(&p, "s=") && !takeKey(&p, "selectivity=")) return false;
-  *selectivity = readU32Arg(&p);
+  *selectivity = readU32Arg(&p, level);
   if (*p != '\0') return false;
-  DISPLAYLEVEL(4, "legacy: selectivity=%u\n", *selectivity);
+  DISPLAY_AT(level, 4, "legacy: selectivity=%u\n", *selectivity);
   return true;
 }
 
@@ -645,8 +654,8 @@ ParseResult handleFlag(CliState *s, Flag id) {
     case Flag::force: setForce(s); break;
     case Flag::version: return ParseResult::version;
     case Flag::help: return ParseResult::longHelp;
-    case Flag::verbose: displayLevel++; break;
-    case Flag::quiet: displayLevel--; break;
+    case Flag::verbose: s->displayLevel++; break;
+    case Flag::quiet: s->displayLevel--; break;
     case Flag::toStdout: setOutputToStdout(s); break;
     case Flag::ultra: s->ultraLevels = true; break;
     case Flag::check: s->now.checksumFlag = 2; break;
@@ -717,7 +726,7 @@ ParseResult handleFlag(CliState *s, Flag id) {
 bool handleRest(CliState *s, Rest id, const char *rest) {
   switch (id) {
     case Rest::adaptBounds:
-      if (!readAdaptBounds(rest, &s->adaptLow, &s->adaptHigh)) return false;
+      if (!readAdaptBounds(rest, &s->adaptLow, &s->adaptHigh, s->displayLevel)) return false;
       s->adaptMode = true;
       return true;
     case Rest::trainCover:
@@ -726,18 +735,18 @@ bool handleRest(CliState *s, Rest id, const char *rest) {
         memset(&s->coverSettings, 0, sizeof s->coverSettings);
         return true;
       }
-      return *rest == '=' && readCoverSpec(rest + 1, &s->coverSettings);
+      return *rest == '=' && readCoverSpec(rest + 1, &s->coverSettings, s->displayLevel);
     case Rest::trainFastCover:
       selectTraining(s, TrainAlgo::fastcover);
       if (*rest == '\0') {
         memset(&s->fastCoverSettings, 0, sizeof s->fastCoverSettings);
         return true;
       }
-      return *rest == '=' && readFastCoverSpec(rest + 1, &s->fastCoverSettings);
+      return *rest == '=' && readFastCoverSpec(rest + 1, &s->fastCoverSettings, s->displayLevel);
     case Rest::trainLegacy:
       selectTraining(s, TrainAlgo::legacy);
       if (*rest == '\0') return true;
-      return *rest == '=' && readLegacySpec(rest + 1, &s->dictSelectivity);
+      return *rest == '=' && readLegacySpec(rest + 1, &s->dictSelectivity, s->displayLevel);
     case Rest::zstdParams:
       if (!readZstdParams(rest, s)) return false;
       s->compressionFormat = formatZstd;
@@ -746,7 +755,7 @@ bool handleRest(CliState *s, Rest id, const char *rest) {
       unsigned windowLog = 27;
       if (*rest == '=') {
         rest++;
-        if (readU32ArgChecked(&rest, &windowLog)) cliFatal(overflowU32);
+        if (readU32ArgChecked(&rest, &windowLog)) cliFatal(s->displayLevel, overflowU32);
       } else if (*rest != '\0') {
         return false;
       }
@@ -763,7 +772,7 @@ bool handleRest(CliState *s, Rest id, const char *rest) {
       if (*rest != '=') return false;
       rest++;
       unsigned n = 0;
-      if (readU32ArgChecked(&rest, &n)) cliFatal(overflowU32);
+      if (readU32ArgChecked(&rest, &n)) cliFatal(s->displayLevel, overflowU32);
       unsigned fastest = static_cast<unsigned>(-ZSTD_minCLevel());
       if (n > fastest) n = fastest;
       if (n == 0) return false;
@@ -779,7 +788,8 @@ ParseResult handleText(CliState *s, Text id, const char *value, FileNameTable *l
   switch (id) {
     case Text::outputDirFlat:
       if (*value == '\0') {
-        DISPLAYLEVEL(1, "error: output dir cannot be empty string (did you mean to pass '.' instead?)\n");
+        DISPLAY_AT(s->displayLevel, 1,
+                   "error: output dir cannot be empty string (did you mean to pass '.' instead?)\n");
         return ParseResult::failed;
       }
       s->flatOutputDir = value;
@@ -829,18 +839,18 @@ void handleSize(CliState *s, Size id, size_t value) {
 
 // The next-field rule: the value is glued after "=", or is the whole next
 // argument, which must exist and must not look like an option.
-bool nextField(const char *glued, int argc, const char *const *argv, int *index, const char **value) {
+bool nextField(const char *glued, int argc, const char *const *argv, int *index, const char **value, int level) {
   if (*glued == '=') {
     *value = glued + 1;
     return true;
   }
   if (*index + 1 >= argc || argv[*index + 1] == nullptr) {
-    DISPLAYLEVEL(1, "error: missing command argument \n");
+    DISPLAY_AT(level, 1, "error: missing command argument \n");
     return false;
   }
   const char *next = argv[*index + 1];
   if (next[0] == '-') {
-    DISPLAYLEVEL(1, "error: command cannot be separated from its argument by another command \n");
+    DISPLAY_AT(level, 1, "error: command cannot be separated from its argument by another command \n");
     return false;
   }
   (*index)++;
@@ -849,16 +859,16 @@ bool nextField(const char *glued, int argc, const char *const *argv, int *index,
 }
 
 // The strict readers: the whole value must be a number.
-unsigned strictU32(const char *value) {
+unsigned strictU32(const char *value, int level) {
   unsigned n = 0;
-  if (readU32ArgChecked(&value, &n)) cliFatal(overflowU32);
-  if (*value != '\0') cliFatal(onlyNumeric);
+  if (readU32ArgChecked(&value, &n)) cliFatal(level, overflowU32);
+  if (*value != '\0') cliFatal(level, onlyNumeric);
   return n;
 }
 
-size_t strictSize(const char *value) {
-  size_t n = readSizeArg(&value);
-  if (*value != '\0') cliFatal(onlyNumeric);
+size_t strictSize(const char *value, int level) {
+  size_t n = readSizeArg(&value, level);
+  if (*value != '\0') cliFatal(level, onlyNumeric);
   return n;
 }
 
@@ -886,15 +896,15 @@ ParseResult parseLong(CliState *s, int argc, const char *const *argv, int *index
       s->badOption = arg;
       return ParseResult::badUsage;
     case ArgKind::text:
-      if (!nextField(after, argc, argv, index, &value)) return ParseResult::failed;
+      if (!nextField(after, argc, argv, index, &value, s->displayLevel)) return ParseResult::failed;
       return handleText(s, static_cast<Text>(row->id), value, listFileNames);
     case ArgKind::u32:
-      if (!nextField(after, argc, argv, index, &value)) return ParseResult::failed;
-      handleU32(s, static_cast<U32>(row->id), strictU32(value));
+      if (!nextField(after, argc, argv, index, &value, s->displayLevel)) return ParseResult::failed;
+      handleU32(s, static_cast<U32>(row->id), strictU32(value, s->displayLevel));
       return ParseResult::ok;
     case ArgKind::size:
-      if (!nextField(after, argc, argv, index, &value)) return ParseResult::failed;
-      handleSize(s, static_cast<Size>(row->id), strictSize(value));
+      if (!nextField(after, argc, argv, index, &value, s->displayLevel)) return ParseResult::failed;
+      handleSize(s, static_cast<Size>(row->id), strictSize(value, s->displayLevel));
       return ParseResult::ok;
   }
   return ParseResult::ok;
@@ -905,7 +915,7 @@ ParseResult parseShort(CliState *s, int argc, const char *const *argv, int *inde
   const char *p = argv[*index] + 1;
   while (*p) {
     if (*p >= '0' && *p <= '9') {
-      s->cLevel = s->dictLevel = saturateInt(readU32Arg(&p));
+      s->cLevel = s->dictLevel = saturateInt(readU32Arg(&p, s->displayLevel));
       continue;
     }
     char letter = *p++;
@@ -928,15 +938,15 @@ ParseResult parseShort(CliState *s, int argc, const char *const *argv, int *inde
         } else {
           // the value is the next argument; the group goes on after the letter
           int next = *index;
-          if (!nextField("", argc, argv, &next, &value)) return ParseResult::failed;
+          if (!nextField("", argc, argv, &next, &value, s->displayLevel)) return ParseResult::failed;
           *index = next;
         }
         if (letter == 'o') s->outputName = value;
         else s->dictName = value;
         break;
       case 'f': setForce(s); break;
-      case 'v': displayLevel++; break;
-      case 'q': displayLevel--; break;
+      case 'v': s->displayLevel++; break;
+      case 'q': s->displayLevel--; break;
       case 'k': s->removeSource = false; break;
       case 'C': s->now.checksumFlag = 2; break;
       case 't': s->opMode = OpMode::test; break;
@@ -945,15 +955,15 @@ ParseResult parseShort(CliState *s, int argc, const char *const *argv, int *inde
       case 'r': s->recurse = true; break;
       case 'S': s->perFileBench = true; break;
       case 'n': break;
-      case 'e': s->lastLevel = saturateInt(readU32Arg(&p)); break;
-      case 'i': s->benchSeconds = readU32Arg(&p); break;
-      case 'B': s->jobSize = readU32Arg(&p); break;
-      case 's': s->dictSelectivity = readU32Arg(&p); break;
-      case 'M': s->memLimit = readU32Arg(&p); break;
-      case 'T': setWorkers(s, readU32Arg(&p)); break;
-      case 'P': s->syntheticRatio = readU32Arg(&p) / 100.0; break;
+      case 'e': s->lastLevel = saturateInt(readU32Arg(&p, s->displayLevel)); break;
+      case 'i': s->benchSeconds = readU32Arg(&p, s->displayLevel); break;
+      case 'B': s->jobSize = readU32Arg(&p, s->displayLevel); break;
+      case 's': s->dictSelectivity = readU32Arg(&p, s->displayLevel); break;
+      case 'M': s->memLimit = readU32Arg(&p, s->displayLevel); break;
+      case 'T': setWorkers(s, readU32Arg(&p, s->displayLevel)); break;
+      case 'P': s->syntheticRatio = readU32Arg(&p, s->displayLevel) / 100.0; break;
       case 'p':
-        if (*p >= '0' && *p <= '9') s->benchSettings.extraParam = saturateInt(readU32Arg(&p));
+        if (*p >= '0' && *p <= '9') s->benchSettings.extraParam = saturateInt(readU32Arg(&p, s->displayLevel));
         else s->pauseAtEnd = true;
         break;
       default:
@@ -1128,7 +1138,7 @@ bool isCatName(const char *invokedName) {
 }
 
 // Prints one help line; returns the printf result.
-int printHelpLine(FILE *f, const HelpLine &line, const char *invokedName) {
+int printHelpLine(FILE *f, const HelpLine &line, const char *invokedName, int level) {
   switch (line.arg) {
     case HelpArg::none: return fputs(line.text, f) < 0 ? -1 : 0;
     case HelpArg::invokedName: return fprintf(f, line.text, invokedName);
@@ -1137,9 +1147,8 @@ int printHelpLine(FILE *f, const HelpLine &line, const char *invokedName) {
     case HelpArg::ultraLevels: return fprintf(f, line.text, ultraThreshold, ZSTD_maxCLevel());
     case HelpArg::fastDefault: return fprintf(f, line.text, 1u);
     case HelpArg::longDefault: return fprintf(f, line.text, 27u);
-    case HelpArg::defaultWorkers: return fprintf(f, line.text, static_cast<unsigned>(CLI_defaultWorkers()));
-    case HelpArg::passThroughDefault:
-      return fprintf(f, line.text, isCatName(invokedName) ? "Enabled" : "Disabled");
+    case HelpArg::defaultWorkers: return fprintf(f, line.text, static_cast<unsigned>(CLI_defaultWorkers(level)));
+    case HelpArg::passThroughDefault: return fprintf(f, line.text, isCatName(invokedName) ? "Enabled" : "Disabled");
     case HelpArg::legacySelectivity: return fprintf(f, line.text, defaultSelectivity);
     case HelpArg::dictName: return fprintf(f, line.text, defaultDictName);
     case HelpArg::maxDict: return fprintf(f, line.text, defaultMaxDict);
@@ -1148,10 +1157,10 @@ int printHelpLine(FILE *f, const HelpLine &line, const char *invokedName) {
 }
 
 template <size_t N>
-int printLines(FILE *f, const HelpLine (&lines)[N], const char *invokedName) {
+int printLines(FILE *f, const HelpLine (&lines)[N], const char *invokedName, int level) {
   int status = 0;
   for (const HelpLine &line : lines)
-    if (printHelpLine(f, line, invokedName) < 0) status = -1;
+    if (printHelpLine(f, line, invokedName, level) < 0) status = -1;
   return status;
 }
 
@@ -1173,21 +1182,23 @@ void CLI_printBanner(FILE *stream) {
           toolVersionText, "Verrimund");
 }
 
-int CLI_printUsage(FILE *stream, const char *invokedName) { return printLines(stream, usageLines, invokedName); }
+int CLI_printUsage(FILE *stream, const char *invokedName) {
+  return printLines(stream, usageLines, invokedName, DISPLAY_startLevel);
+}
 
-int CLI_printHelp(const char *invokedName) {
+int CLI_printHelp(const char *invokedName, int level) {
   CLI_printBanner(stdout);
   int status = fputs("\n", stdout) < 0 ? -1 : 0;
   if (CLI_printUsage(stdout, invokedName) < 0) status = -1;
-  if (printLines(stdout, helpLines, invokedName) < 0) status = -1;
+  if (printLines(stdout, helpLines, invokedName, level) < 0) status = -1;
   return status;
 }
 
-int CLI_printVersion() {
-  if (displayLevel < 2) return fprintf(stdout, "%s\n", toolVersion) < 0 ? -1 : 0;
+int CLI_printVersion(int level) {
+  if (level < 2) return fprintf(stdout, "%s\n", toolVersion) < 0 ? -1 : 0;
   CLI_printBanner(stdout);
-  if (displayLevel >= 3) fprintf(stdout, "*** supports: zstd\n");
-  if (displayLevel >= 4) {
+  if (level >= 3) fprintf(stdout, "*** supports: zstd\n");
+  if (level >= 4) {
     fprintf(stdout, "zlib version %s\n", "Unsupported");
     fprintf(stdout, "lz4 version %s\n", "Unsupported");
     fprintf(stdout, "lzma version %s\n", "Unsupported");

@@ -12,6 +12,7 @@
 
 #include "benchzstd.h"
 #include "dibio.h"
+#include "display.h"
 #include "fileio.h"
 #include "util.h"
 
@@ -94,19 +95,19 @@ struct CliState {
   bool realTimePriority;
   bool pauseAtEnd;
   const char *invokedName;
+  // The front end's display level (see display.h): -v and -q and the
+  // invocation names change it, and main hands it on.
+  int displayLevel;
 
   CliNowSettings now;
-  char badArgument[3];  // "-x" for a bad letter in a group of short options
+  char badArgument[3];    // "-x" for a bad letter in a group of short options
   const char *badOption;  // the offending text of a bad-usage result
 };
 
-// The display level of the front end (start value 2).
-int CLI_displayLevel();
-void CLI_setDisplayLevel(int level);
-
 // The library must report the version of the headers the tool was built
-// with.  Returns false after printing the two error lines.
-bool CLI_checkLibraryVersion(const char *reported);
+// with.  Returns false after printing the two error lines.  `level` is the
+// display level in force, here and below.
+bool CLI_checkLibraryVersion(const char *reported, int level = DISPLAY_startLevel);
 
 // Sets every field to its start value, reading ZSTD_CLEVEL and
 // ZSTD_NBTHREADS (with their warnings) and the invocation name.
@@ -114,9 +115,9 @@ void CLI_initState(CliState *state, const char *argv0);
 
 // Value of ZSTD_NBTHREADS, or `fallback` (with a warning) when it is unset
 // or unusable.
-int CLI_workersFromEnv(int fallback);
+int CLI_workersFromEnv(int fallback, int level = DISPLAY_startLevel);
 // Default worker count: ZSTD_NBTHREADS, else max(1, min(4, logical / 4)).
-int CLI_defaultWorkers();
+int CLI_defaultWorkers(int level);
 // True when the invoked name is `alias`, optionally followed by ".ext".
 bool CLI_nameMatches(const char *invokedName, const char *alias);
 
@@ -130,17 +131,18 @@ ParseResult CLI_parseArgs(CliState *state, int argc, const char *const *argv, Fi
 
 // Numeric readers: decimal digits with an optional K/KB/KiB, M/MB/MiB,
 // G/GB/GiB multiplier; the cursor advances past what was read.
-unsigned readU32Arg(const char **cursor);
+// Overflow ends the process with a message shown at `level`.
+unsigned readU32Arg(const char **cursor, int level = DISPLAY_startLevel);
 int readU32ArgChecked(const char **cursor, unsigned *out);  // 1 on overflow
-size_t readSizeArg(const char **cursor);
-int readIntArg(const char **cursor);
+size_t readSizeArg(const char **cursor, int level = DISPLAY_startLevel);
+int readIntArg(const char **cursor, int level = DISPLAY_startLevel);
 
 // Parameter strings; true when accepted.
 bool readZstdParams(const char *text, CliState *state);
-bool readAdaptBounds(const char *text, int *adaptLow, int *adaptHigh);
-bool readCoverSpec(const char *text, ZDICT_cover_params_t *params);
-bool readFastCoverSpec(const char *text, ZDICT_fastCover_params_t *params);
-bool readLegacySpec(const char *text, unsigned *selectivity);
+bool readAdaptBounds(const char *text, int *adaptLow, int *adaptHigh, int level = DISPLAY_startLevel);
+bool readCoverSpec(const char *text, ZDICT_cover_params_t *params, int level = DISPLAY_startLevel);
+bool readFastCoverSpec(const char *text, ZDICT_fastCover_params_t *params, int level = DISPLAY_startLevel);
+bool readLegacySpec(const char *text, unsigned *selectivity, int level = DISPLAY_startLevel);
 
 // The long option names in table order (for checking them against the help).
 size_t CLI_longOptionCount();
@@ -148,6 +150,6 @@ const char *CLI_longOptionName(size_t index);
 
 // Texts.  Each returns 0, or -1 when writing failed.
 int CLI_printUsage(FILE *stream, const char *invokedName);
-int CLI_printHelp(const char *invokedName);
-int CLI_printVersion();
+int CLI_printHelp(const char *invokedName, int level = DISPLAY_startLevel);
+int CLI_printVersion(int level = DISPLAY_startLevel);
 void CLI_printBanner(FILE *stream);

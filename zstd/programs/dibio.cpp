@@ -13,18 +13,12 @@
 
 #include "console.h"
 #include "datagen.h"
+#include "display.h"
 #include "fileio.h"
 #include "timefn.h"
 #include "util.h"
 
 namespace {
-
-int g_displayLevel = 0;
-
-#define DISPLAYLEVEL(l, ...)                              \
-  do {                                                    \
-    if (g_displayLevel >= (l)) fprintf(stderr, __VA_ARGS__); \
-  } while (0)
 
 constexpr size_t sampleSizeMax = 128 * 1024;
 constexpr int64_t oversizedThreshold = 256 * 1024;
@@ -74,11 +68,11 @@ SampleStats sample_stats(const char **names, int nbFiles, size_t chunkSize) {
   for (int n = 0; n < nbFiles; n++) {
     int64_t size = fileSizeOf(names[n]);
     if (size == 0) {
-      DISPLAYLEVEL(3, "Sample file '%s' has zero size, skipping...\n", names[n]);
+      DISPLAY_NOTE(3, "Sample file '%s' has zero size, skipping...\n", names[n]);
       continue;
     }
     if (size < 0) {
-      DISPLAYLEVEL(3, "Sample file '%s' is unreadable or stat failed, skipping...\n", names[n]);
+      DISPLAY_NOTE(3, "Sample file '%s' is unreadable or stat failed, skipping...\n", names[n]);
       continue;
     }
     // unsigned and without a rounding sum: a chunk size near the top of the
@@ -90,15 +84,15 @@ SampleStats sample_stats(const char **names, int nbFiles, size_t chunkSize) {
     st.nbSamples += static_cast<int>(pieces);
     if (!chunkSize && size > static_cast<int64_t>(sampleSizeMax)) {
       if (size > oversizedThreshold) st.oversized = true;
-      DISPLAYLEVEL(3, "Sample file '%s' is too large, limiting to %d KB\n", names[n],
+      DISPLAY_NOTE(3, "Sample file '%s' is too large, limiting to %d KB\n", names[n],
                    static_cast<int>(sampleSizeMax / 1024));
       st.totalSize += static_cast<int64_t>(sampleSizeMax);
     } else {
       st.totalSize += size;
     }
   }
-  DISPLAYLEVEL(4, "Found training data %d files, %d KB, %d samples\n", nbFiles,
-               static_cast<int>(st.totalSize / 1024), st.nbSamples);
+  DISPLAY_NOTE(4, "Found training data %d files, %d KB, %d samples\n", nbFiles, static_cast<int>(st.totalSize / 1024),
+               st.nbSamples);
   return st;
 }
 
@@ -133,9 +127,9 @@ int load_samples(unsigned char *buffer, size_t capacity, size_t *sampleSizes, in
     if (size <= 0) continue;
     FILE *f = fopen(name, "rb");
     if (!f) dibFatal(10, "zstd: dictBuilder: %s %s ", name, strerror(errno));
-    if (g_displayLevel >= 4 || !shownOnce || TIME_spanMicro(lastShown) > refreshMicro) {
-      DISPLAYLEVEL(2, "Loading %s...       \r", name);
-      if (g_displayLevel >= 4) fflush(stderr);
+    if (DISPLAY_level() >= 4 || !shownOnce || TIME_spanMicro(lastShown) > refreshMicro) {
+      DISPLAY_NOTE(2, "Loading %s...       \r", name);
+      if (DISPLAY_level() >= 4) fflush(stderr);
       lastShown = TIME_now();
       shownOnce = true;
     }
@@ -160,8 +154,8 @@ int load_samples(unsigned char *buffer, size_t capacity, size_t *sampleSizes, in
     }
     fclose(f);
   }
-  DISPLAYLEVEL(2, "\r%79s\r", "");
-  DISPLAYLEVEL(4, "Loaded %d KB total training data, %d nb samples \n", static_cast<int>(pos / 1024), nbSamples);
+  DISPLAY_NOTE(2, "\r%79s\r", "");
+  DISPLAY_NOTE(4, "Loaded %d KB total training data, %d nb samples \n", static_cast<int>(pos / 1024), nbSamples);
   *loaded = pos;
   return nbSamples;
 }
@@ -226,12 +220,12 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
   unsigned notification = legacyParams ? legacyParams->zParams.notificationLevel
                           : coverParams ? coverParams->zParams.notificationLevel
                                         : fastCoverParams->zParams.notificationLevel;
-  g_displayLevel = static_cast<int>(notification);
+  DISPLAY_setLevel(static_cast<int>(notification));
   unsigned memoryCost = legacyParams ? 11 : (coverParams ? 9 : 1);
 
   Buffers buf;
   buf.dict = malloc(maxDictSize ? maxDictSize : 1);
-  DISPLAYLEVEL(3, "Shuffling input files\n");
+  DISPLAY_NOTE(3, "Shuffling input files\n");
   shuffle_names(fileNames, nbFiles > 0 ? static_cast<unsigned>(nbFiles) : 0);
   SampleStats st = sample_stats(fileNames, nbFiles, chunkSize);
 
@@ -240,7 +234,7 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
   if (loadSize > total) loadSize = total;
   if (loadSize > samplesMax) loadSize = samplesMax;
   if (memLimit) {
-    DISPLAYLEVEL(2, "!  Warning : setting manual memory limit for dictionary training data at %u MB \n",
+    DISPLAY_NOTE(2, "!  Warning : setting manual memory limit for dictionary training data at %u MB \n",
                  memLimit / (1u << 20));
     if (loadSize > memLimit) loadSize = memLimit;
   }
@@ -249,23 +243,23 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
   if (!buf.dict || !buf.samples || (st.nbSamples && !buf.sizes)) dibFatal(12, "not enough memory for DiB_trainFiles");
 
   if (st.oversized) {
-    DISPLAYLEVEL(2, "!  Warning : some sample(s) are very large \n");
-    DISPLAYLEVEL(2, "!  Note that dictionary is only useful for small samples. \n");
-    DISPLAYLEVEL(2, "!  As a consequence, only the first %u bytes of each sample are loaded \n",
+    DISPLAY_NOTE(2, "!  Warning : some sample(s) are very large \n");
+    DISPLAY_NOTE(2, "!  Note that dictionary is only useful for small samples. \n");
+    DISPLAY_NOTE(2, "!  As a consequence, only the first %u bytes of each sample are loaded \n",
                  static_cast<unsigned>(sampleSizeMax));
   }
   if (st.nbSamples < minSamples) {
-    DISPLAYLEVEL(2, "!  Warning : nb of samples too low for proper processing !\n");
-    DISPLAYLEVEL(2, "!  Please provide _one file per sample_.\n");
-    DISPLAYLEVEL(2, "!  Alternatively, split file(s) into fixed-size samples, with --split=#\n");
+    DISPLAY_NOTE(2, "!  Warning : nb of samples too low for proper processing !\n");
+    DISPLAY_NOTE(2, "!  Please provide _one file per sample_.\n");
+    DISPLAY_NOTE(2, "!  Alternatively, split file(s) into fixed-size samples, with --split=#\n");
     dibFatal(14, "nb of samples too low");
   }
   if (total < 8 * maxDictSize) {
-    DISPLAYLEVEL(2, "!  Warning : data size of samples too small for target dictionary size \n");
-    DISPLAYLEVEL(2, "!  Samples should be about 100x larger than target dictionary size \n");
+    DISPLAY_NOTE(2, "!  Warning : data size of samples too small for target dictionary size \n");
+    DISPLAY_NOTE(2, "!  Samples should be about 100x larger than target dictionary size \n");
   }
   if (loadSize < total)
-    DISPLAYLEVEL(1, "Training samples set too large (%u MB); training on %u MB only...\n",
+    DISPLAY_NOTE(1, "Training samples set too large (%u MB); training on %u MB only...\n",
                  static_cast<unsigned>(total >> 20), static_cast<unsigned>(loadSize >> 20));
 
   size_t loaded = 0;
@@ -282,7 +276,7 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
     if (optimize) {
       dictSize = ZDICT_optimizeTrainFromBuffer_cover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, coverParams);
       if (!ZDICT_isError(dictSize))
-        DISPLAYLEVEL(2, "k=%u\nd=%u\nsteps=%u\nsplit=%u\n", coverParams->k, coverParams->d, coverParams->steps,
+        DISPLAY_NOTE(2, "k=%u\nd=%u\nsteps=%u\nsplit=%u\n", coverParams->k, coverParams->d, coverParams->steps,
                      static_cast<unsigned>(coverParams->splitPoint * 100));
     } else {
       dictSize = ZDICT_trainFromBuffer_cover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb, *coverParams);
@@ -296,7 +290,7 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
       dictSize = ZDICT_optimizeTrainFromBuffer_fastCover(buf.dict, maxDictSize, buf.samples, buf.sizes, nb,
                                                          fastCoverParams);
       if (!ZDICT_isError(dictSize))
-        DISPLAYLEVEL(2, "k=%u\nd=%u\nf=%u\nsteps=%u\nsplit=%u\naccel=%u\n", fastCoverParams->k, fastCoverParams->d,
+        DISPLAY_NOTE(2, "k=%u\nd=%u\nf=%u\nsteps=%u\nsplit=%u\naccel=%u\n", fastCoverParams->k, fastCoverParams->d,
                      fastCoverParams->f, fastCoverParams->steps,
                      static_cast<unsigned>(fastCoverParams->splitPoint * 100), fastCoverParams->accel);
     } else {
@@ -304,10 +298,10 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
     }
   }
   if (ZDICT_isError(dictSize)) {
-    DISPLAYLEVEL(1, "dictionary training failed : %s \n", ZDICT_getErrorName(dictSize));
+    DISPLAY_NOTE(1, "dictionary training failed : %s \n", ZDICT_getErrorName(dictSize));
     return 1;
   }
-  DISPLAYLEVEL(2, "Save dictionary of size %u into file %s \n", static_cast<unsigned>(dictSize), dictFileName);
+  DISPLAY_NOTE(2, "Save dictionary of size %u into file %s \n", static_cast<unsigned>(dictSize), dictFileName);
   save_dictionary(dictFileName, buf.dict, dictSize);
   return 0;
 }

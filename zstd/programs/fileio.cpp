@@ -10,6 +10,7 @@
 #include "console.h"
 #include "fileio_common.h"
 #include "fs.h"
+#include "signals.h"
 #include "timefn.h"
 #include "values.h"
 
@@ -28,7 +29,7 @@ FIO_Preferences *FIO_newPreferences() {
   p->dictIDFlag = 1;
   p->checksumFlag = 1;
   p->jobSize = 0;
-  p->overlapLog = 9999;
+  p->overlapLog = FIO_paramUnset;
   p->adaptEnabled = 0;
   p->useRowMatchFinder = switchAuto;
   p->rsyncable = 0;
@@ -37,8 +38,8 @@ FIO_Preferences *FIO_newPreferences() {
   p->ldmFlag = 0;
   p->ldmHashLog = 0;
   p->ldmMinMatch = 0;
-  p->ldmBucketSizeLog = 9999;
-  p->ldmHashRateLog = 9999;
+  p->ldmBucketSizeLog = FIO_paramUnset;
+  p->ldmHashRateLog = FIO_paramUnset;
   p->streamSrcSize = 0;
   p->targetCBlockSize = 0;
   p->srcSizeHint = 0;
@@ -207,21 +208,23 @@ void FIO_clearProgressLine() {
 // I/O thread; set and cleared by the main thread only.
 static std::atomic<const char *> g_interruptPath{nullptr};
 
-static void FIO_onInterrupt(int) {
+static void FIO_onInterrupt(int sig) {
   // Only async-signal-safe work here: unlink, write, _Exit.
   const char *path = g_interruptPath.load();
   if (path) plat::removeFile(path);
   plat::writeErrorUnbuffered("\n", 1);
-  std::_Exit(2);
+  // the user's interrupt has its own status; a service stop ends as stopped
+  if (sig == SIGINT) std::_Exit(2);
+  plat::endByTermination(sig);
 }
 
 void FIO_armInterruptCleanup(const char *dstFileName) {
   g_interruptPath.store(dstFileName);
-  std::signal(SIGINT, FIO_onInterrupt);
+  plat::catchTermination(FIO_onInterrupt);
 }
 
 void FIO_disarmInterruptCleanup() {
-  if (g_interruptPath.load()) std::signal(SIGINT, SIG_DFL);
+  if (g_interruptPath.load()) plat::releaseTermination();
   g_interruptPath.store(nullptr);
 }
 
@@ -301,6 +304,13 @@ static void FIO_noSparseOnAppend(FIO_Preferences *prefs, FILE *f) {
   }
 }
 
+// Forced sparse output needs a destination that can seek.  Whether a skip
+// happens depends on the data, so a pipe is refused before anything is
+// written rather than half-way through the stream.
+static void FIO_checkSparseSeekable(const FIO_Preferences *prefs, FILE *f) {
+  if (prefs->sparseMode == 2 && !plat::canSeek(fileno(f))) FIO_raiseFatal(92, "Sparse skip error ; try --no-sparse");
+}
+
 // The runtime ignores a requested size when it allocates the buffer itself
 // (it takes the block size), so the 1 MiB buffer of a destination is ours.
 // One destination is open at a time; should a second one be opened while
@@ -327,6 +337,7 @@ FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const 
       DISPLAYLEVEL(4, "Sparse File Support is automatically disabled on stdout ; try --sparse \n");
     }
     FIO_noSparseOnAppend(prefs, stdout);
+    FIO_checkSparseSeekable(prefs, stdout);
     return stdout;
   }
   stat_t dstStat;
@@ -374,6 +385,7 @@ FILE *FIO_openDestination(FIO_RunContext *runCtx, FIO_Preferences *prefs, const 
     return nullptr;
   }
   FIO_noSparseOnAppend(prefs, f);
+  FIO_checkSparseSeekable(prefs, f);
   char *buffer = FIO_destinationBuffer();
   if (setvbuf(f, buffer, _IOFBF, kDstBufferSize) != 0)
     DISPLAYLEVEL(2, "Warning: setvbuf failed for %s\n", dstFileName);

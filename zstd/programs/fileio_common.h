@@ -5,17 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display.h"
 #include "fileio.h"
 #include "mmap.h"
 #include "util.h"
 
 // ---- display ----
 
-#define DISPLAY(...) fprintf(stderr, __VA_ARGS__)
-#define DISPLAYLEVEL(l, ...)                                 \
-  do {                                                       \
-    if (fioDisplay.verbosity >= (l)) fprintf(stderr, __VA_ARGS__); \
-  } while (0)
+// The file layer's own level (see display.h).
+#define DISPLAYLEVEL(l, ...) DISPLAY_AT(fioDisplay.verbosity, l, __VA_ARGS__)
 
 // Progress lines, summary lines and the per-file summary gate.
 bool FIO_progressGate();

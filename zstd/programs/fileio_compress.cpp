@@ -93,6 +93,56 @@ static void FIO_setCParam(ZSTD_CCtx *cctx, ZSTD_cParameter param, int value, con
   FIO_checkLib(callText, ZSTD_CCtx_setParameter(cctx, param, value));
 }
 
+// Hands every compression parameter to the context, in the order the library
+// needs (the worker count before the job size and overlap).  A row whose
+// value is unset is skipped; a failure is fatal with the call's text.
+static void FIO_setCParams(ZSTD_CCtx *c, const FIO_Preferences *prefs, int cLevel,
+                           const ZSTD_compressionParameters &cp) {
+  struct CParamRow {
+    ZSTD_cParameter param;
+    int value;
+    bool apply;
+    const char *call;
+    int noteLevel;     // a note shown before the call, at this level
+    const char *note;  // takes the value as unsigned
+  };
+  const bool ldmBucket = prefs->ldmBucketSizeLog != FIO_paramUnset;
+  const bool ldmRate = prefs->ldmHashRateLog != FIO_paramUnset;
+  const bool overlap = prefs->overlapLog != FIO_paramUnset;
+  const CParamRow rows[] = {
+      {ZSTD_c_contentSizeFlag,            prefs->contentSize,                                  true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_contentSizeFlag, prefs->contentSize)",                           0, nullptr},
+      {ZSTD_c_dictIDFlag,                 prefs->dictIDFlag,                                   true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_dictIDFlag, prefs->dictIDFlag)",                                 0, nullptr},
+      {ZSTD_c_checksumFlag,               prefs->checksumFlag,                                 true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_checksumFlag, prefs->checksumFlag)",                             0, nullptr},
+      {ZSTD_c_compressionLevel,           cLevel,                                              true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_compressionLevel, cLevel)",                                      0, nullptr},
+      {ZSTD_c_targetCBlockSize,           static_cast<int>(prefs->targetCBlockSize),           true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_targetCBlockSize, (int)prefs->targetCBlockSize)",                0, nullptr},
+      {ZSTD_c_experimentalParam7,         prefs->srcSizeHint,                                  true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam7, (int)prefs->srcSizeHint)",                   0, nullptr},
+      {ZSTD_c_enableLongDistanceMatching, prefs->ldmFlag,                                      true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_enableLongDistanceMatching, prefs->ldmFlag)",                    0, nullptr},
+      {ZSTD_c_ldmHashLog,                 prefs->ldmHashLog,                                   true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmHashLog, prefs->ldmHashLog)",                                 0, nullptr},
+      {ZSTD_c_ldmMinMatch,                prefs->ldmMinMatch,                                  true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmMinMatch, prefs->ldmMinMatch)",                               0, nullptr},
+      {ZSTD_c_ldmBucketSizeLog,           prefs->ldmBucketSizeLog,                             ldmBucket, "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmBucketSizeLog, prefs->ldmBucketSizeLog)",                     0, nullptr},
+      {ZSTD_c_ldmHashRateLog,             prefs->ldmHashRateLog,                               ldmRate,   "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmHashRateLog, prefs->ldmHashRateLog)",                         0, nullptr},
+      {ZSTD_c_experimentalParam14,        prefs->useRowMatchFinder,                            true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam14, prefs->useRowMatchFinder)",                 0, nullptr},
+      {ZSTD_c_windowLog,                  static_cast<int>(cp.windowLog),                      true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_windowLog, (int)comprParams.windowLog)",                         0, nullptr},
+      {ZSTD_c_chainLog,                   static_cast<int>(cp.chainLog),                       true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_chainLog, (int)comprParams.chainLog)",                           0, nullptr},
+      {ZSTD_c_hashLog,                    static_cast<int>(cp.hashLog),                        true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_hashLog, (int)comprParams.hashLog)",                             0, nullptr},
+      {ZSTD_c_searchLog,                  static_cast<int>(cp.searchLog),                      true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_searchLog, (int)comprParams.searchLog)",                         0, nullptr},
+      {ZSTD_c_minMatch,                   static_cast<int>(cp.minMatch),                       true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_minMatch, (int)comprParams.minMatch)",                           0, nullptr},
+      {ZSTD_c_targetLength,               static_cast<int>(cp.targetLength),                   true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_targetLength, (int)comprParams.targetLength)",                   0, nullptr},
+      {ZSTD_c_strategy,                   static_cast<int>(cp.strategy),                       true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_strategy, (int)comprParams.strategy)",                           0, nullptr},
+      {ZSTD_c_experimentalParam5,         static_cast<int>(prefs->literalCompressionMode),     true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam5, (int)prefs->literalCompressionMode)",        0, nullptr},
+      {ZSTD_c_experimentalParam8,         1,                                                   true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam8, 1)",                                         0, nullptr},
+      {ZSTD_c_nbWorkers,                  prefs->nbWorkers,                                    true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_nbWorkers, prefs->nbWorkers)",                                   5, "set nb workers = %u \n"},
+      {ZSTD_c_jobSize,                    prefs->jobSize,                                      true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_jobSize, prefs->jobSize)",                                       0, nullptr},
+      {ZSTD_c_overlapLog,                 prefs->overlapLog,                                   overlap,   "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_overlapLog, prefs->overlapLog)",                                 3, "set overlapLog = %u \n"},
+      {ZSTD_c_experimentalParam1,         prefs->rsyncable,                                    true,      "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam1, prefs->rsyncable)",                          0, nullptr},
+  };
+  for (const CParamRow &row : rows) {
+    if (!row.apply) continue;
+    if (row.note) DISPLAYLEVEL(row.noteLevel, row.note, static_cast<unsigned>(row.value));
+    FIO_setCParam(c, row.param, row.value, row.call);
+  }
+}
+
 static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const char *dictFileName,
                                                  uint64_t maxSrcFileSize, int cLevel,
                                                  ZSTD_compressionParameters comprParams) {
@@ -123,66 +173,13 @@ static CompressionResources FIO_createCResources(FIO_Preferences *prefs, const c
 
   if (prefs->adaptEnabled && !prefs->ldmFlag && !comprParams.windowLog) comprParams.windowLog = kAdaptWindowLog;
 
-  ZSTD_CCtx *c = ress.cctx;
-  FIO_setCParam(c, ZSTD_c_contentSizeFlag, prefs->contentSize,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_contentSizeFlag, prefs->contentSize)");
-  FIO_setCParam(c, ZSTD_c_dictIDFlag, prefs->dictIDFlag,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_dictIDFlag, prefs->dictIDFlag)");
-  FIO_setCParam(c, ZSTD_c_checksumFlag, prefs->checksumFlag,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_checksumFlag, prefs->checksumFlag)");
-  FIO_setCParam(c, ZSTD_c_compressionLevel, cLevel, "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_compressionLevel, cLevel)");
-  FIO_setCParam(c, ZSTD_c_targetCBlockSize, static_cast<int>(prefs->targetCBlockSize),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_targetCBlockSize, (int)prefs->targetCBlockSize)");
-  FIO_setCParam(c, ZSTD_c_experimentalParam7, prefs->srcSizeHint,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam7, (int)prefs->srcSizeHint)");
-  FIO_setCParam(c, ZSTD_c_enableLongDistanceMatching, prefs->ldmFlag,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_enableLongDistanceMatching, prefs->ldmFlag)");
-  FIO_setCParam(c, ZSTD_c_ldmHashLog, prefs->ldmHashLog,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmHashLog, prefs->ldmHashLog)");
-  FIO_setCParam(c, ZSTD_c_ldmMinMatch, prefs->ldmMinMatch,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmMinMatch, prefs->ldmMinMatch)");
-  if (prefs->ldmBucketSizeLog != 9999)
-    FIO_setCParam(c, ZSTD_c_ldmBucketSizeLog, prefs->ldmBucketSizeLog,
-                  "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmBucketSizeLog, prefs->ldmBucketSizeLog)");
-  if (prefs->ldmHashRateLog != 9999)
-    FIO_setCParam(c, ZSTD_c_ldmHashRateLog, prefs->ldmHashRateLog,
-                  "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_ldmHashRateLog, prefs->ldmHashRateLog)");
-  FIO_setCParam(c, ZSTD_c_experimentalParam14, prefs->useRowMatchFinder,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam14, prefs->useRowMatchFinder)");
-  FIO_setCParam(c, ZSTD_c_windowLog, static_cast<int>(comprParams.windowLog),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_windowLog, (int)comprParams.windowLog)");
-  FIO_setCParam(c, ZSTD_c_chainLog, static_cast<int>(comprParams.chainLog),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_chainLog, (int)comprParams.chainLog)");
-  FIO_setCParam(c, ZSTD_c_hashLog, static_cast<int>(comprParams.hashLog),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_hashLog, (int)comprParams.hashLog)");
-  FIO_setCParam(c, ZSTD_c_searchLog, static_cast<int>(comprParams.searchLog),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_searchLog, (int)comprParams.searchLog)");
-  FIO_setCParam(c, ZSTD_c_minMatch, static_cast<int>(comprParams.minMatch),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_minMatch, (int)comprParams.minMatch)");
-  FIO_setCParam(c, ZSTD_c_targetLength, static_cast<int>(comprParams.targetLength),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_targetLength, (int)comprParams.targetLength)");
-  FIO_setCParam(c, ZSTD_c_strategy, static_cast<int>(comprParams.strategy),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_strategy, (int)comprParams.strategy)");
-  FIO_setCParam(c, ZSTD_c_experimentalParam5, static_cast<int>(prefs->literalCompressionMode),
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam5, (int)prefs->literalCompressionMode)");
-  FIO_setCParam(c, ZSTD_c_experimentalParam8, 1, "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam8, 1)");
-  DISPLAYLEVEL(5, "set nb workers = %u \n", static_cast<unsigned>(prefs->nbWorkers));
-  FIO_setCParam(c, ZSTD_c_nbWorkers, prefs->nbWorkers,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_nbWorkers, prefs->nbWorkers)");
-  FIO_setCParam(c, ZSTD_c_jobSize, prefs->jobSize, "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_jobSize, prefs->jobSize)");
-  if (prefs->overlapLog != 9999) {
-    DISPLAYLEVEL(3, "set overlapLog = %u \n", static_cast<unsigned>(prefs->overlapLog));
-    FIO_setCParam(c, ZSTD_c_overlapLog, prefs->overlapLog,
-                  "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_overlapLog, prefs->overlapLog)");
-  }
-  FIO_setCParam(c, ZSTD_c_experimentalParam1, prefs->rsyncable,
-                "ZSTD_CCtx_setParameter(ress.cctx, ZSTD_c_experimentalParam1, prefs->rsyncable)");
+  FIO_setCParams(ress.cctx, prefs, cLevel, comprParams);
   if (prefs->patchMode)
     FIO_checkLib("ZSTD_CCtx_refPrefix(ress.cctx, ress.dict.dictBuffer, ress.dict.dictBufferSize)",
-                 ZSTD_CCtx_refPrefix(c, ress.dict.dictBuffer, ress.dict.dictBufferSize));
+                 ZSTD_CCtx_refPrefix(ress.cctx, ress.dict.dictBuffer, ress.dict.dictBufferSize));
   else
     FIO_checkLib("ZSTD_CCtx_loadDictionary_byReference(ress.cctx, ress.dict.dictBuffer, ress.dict.dictBufferSize)",
-                 ZSTD_CCtx_loadDictionary_byReference(c, ress.dict.dictBuffer, ress.dict.dictBufferSize));
+                 ZSTD_CCtx_loadDictionary_byReference(ress.cctx, ress.dict.dictBuffer, ress.dict.dictBufferSize));
   return ress;
 }
 

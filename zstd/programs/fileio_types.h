@@ -8,6 +8,10 @@ enum FIO_Format : int32_t { formatZstd = 0, formatGzip = 1, formatXz = 2, format
 
 enum FIO_ProgressMode : int32_t { progressAuto = 0, progressNever = 1, progressAlways = 2 };
 
+// overlapLog, ldmBucketSizeLog and ldmHashRateLog when no option set them:
+// the library then chooses.
+constexpr int32_t FIO_paramUnset = 9999;
+
 // Switches of the library that take "automatic", "on" or "off".
 enum FIO_ParamSwitch : int32_t { switchAuto = 0, switchEnable = 1, switchDisable = 2 };
 

@@ -11,11 +11,11 @@
 
 #include "console.h"
 #include "cpu.h"
+#include "display.h"
 #include "values.h"
 
 namespace {
 
-int noticeLevel = 0;
 bool traceOn = false;
 int traceDepth = 0;
 bool pretendStdin = false;
@@ -49,13 +49,13 @@ int traceExit(int result) {
 
 // Reports a failed internal condition of this module and ends the process.
 [[noreturn]] static void utilFatal(int line, const char *condition) {
-  if (noticeLevel >= 1) fprintf(stderr, "Error : %s, %i : %s", "programs/util", line, condition);
+  DISPLAY_NOTE(1, "Error : %s, %i : %s", "programs/util", line, condition);
   fflush(stderr);
   exit(1);
 }
 
-void UTIL_setNoticeLevel(int level) { noticeLevel = level; }
-int UTIL_noticeLevel() { return noticeLevel; }
+void UTIL_setNoticeLevel(int level) { DISPLAY_setLevel(level); }
+int UTIL_noticeLevel() { return DISPLAY_level(); }
 
 bool UTIL_stat(int fd, const char *path, stat_t *statbuf) {
   traceEnter("UTIL_stat(%d, %s)", fd, path);
@@ -252,7 +252,7 @@ int UTIL_physicalCoreCount() { return coreCount(false); }
 
 HumanSize UTIL_humanSize(uint64_t size) {
   HumanSize hs;
-  if (noticeLevel >= 4) {
+  if (DISPLAY_level() >= 4) {
     if (size < (1ull << 53)) {
       hs.amount = static_cast<double>(size);
       hs.unitText = " B";
@@ -478,7 +478,7 @@ struct DirId {
 int walkDirectory(NameBlock *block, const std::string &dir, bool keepLinks, std::vector<DirId> *walkPath) {
   std::vector<std::string> entries;
   if (plat::listDirectory(dir.c_str(), &entries) != 0) {
-    if (noticeLevel >= 1) fprintf(stderr, "Cannot open directory '%s'\n", dir.c_str());
+    DISPLAY_NOTE(1, "Cannot open directory '%s'\n", dir.c_str());
     return 1;
   }
   int unreadable = 0;
@@ -494,13 +494,13 @@ int walkDirectory(NameBlock *block, const std::string &dir, bool keepLinks, std:
       // cannot be examined (a path too long, no search right) is a file
       // left out, so the run must not end as a success.
       if (errno == ENOENT) continue;
-      if (noticeLevel >= 1) fprintf(stderr, "zstd: can't stat %s : %s -- ignored \n", full.c_str(), strerror(errno));
+      DISPLAY_NOTE(1, "zstd: can't stat %s : %s -- ignored \n", full.c_str(), strerror(errno));
       unreadable++;
       continue;
     }
     if (st.kind == plat::FileKind::link) {
       if (!keepLinks) {
-        if (noticeLevel >= 2) fprintf(stderr, "Warning : %s is a symbolic link, ignoring\n", full.c_str());
+        DISPLAY_NOTE(2, "Warning : %s is a symbolic link, ignoring\n", full.c_str());
         continue;
       }
       if (plat::statPath(full.c_str(), &st) != 0) continue;
@@ -509,8 +509,7 @@ int walkDirectory(NameBlock *block, const std::string &dir, bool keepLinks, std:
       bool onPath = false;
       for (const DirId &id : *walkPath) onPath = onPath || (id.dev == st.dev && id.ino == st.ino);
       if (onPath) {
-        if (noticeLevel >= 2)
-          fprintf(stderr, "Warning : %s leads back into a directory being walked, ignoring\n", full.c_str());
+        DISPLAY_NOTE(2, "Warning : %s leads back into a directory being walked, ignoring\n", full.c_str());
         continue;
       }
       walkPath->push_back(DirId{st.dev, st.ino});

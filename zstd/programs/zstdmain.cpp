@@ -7,15 +7,12 @@
 #include <cstring>
 
 #include "benchzstd.h"
+#include "console.h"
 #include "dibio.h"
 #include "fileio.h"
 #include "util.h"
 #include "cmdline.h"
 
-#define DISPLAYLEVEL(l, ...) \
-  do {                       \
-    if (CLI_displayLevel() >= (l)) fprintf(stderr, __VA_ARGS__); \
-  } while (0)
 
 namespace {
 
@@ -57,8 +54,8 @@ void applyNowSettings(FIO_Preferences *prefs, const CliNowSettings &now) {
 int printRequestedText(ParseResult r, const CliState &s) {
   switch (r) {
     case ParseResult::shortHelp: CLI_printUsage(stdout, s.invokedName); break;
-    case ParseResult::longHelp: CLI_printHelp(s.invokedName); break;
-    case ParseResult::version: CLI_printVersion(); break;
+    case ParseResult::longHelp: CLI_printHelp(s.invokedName, s.displayLevel); break;
+    case ParseResult::version: CLI_printVersion(s.displayLevel); break;
     case ParseResult::ok:
     case ParseResult::badUsage:
     case ParseResult::failed: break;
@@ -66,27 +63,28 @@ int printRequestedText(ParseResult r, const CliState &s) {
   return 0;
 }
 
-// Steps 6 to 9: announcements, the decompression warning and the core count.
+// Announces the banner, warns that decompression is single-threaded, and
+// settles the worker count from the detected cores.
 void announce(CliState *s) {
-  if (CLI_displayLevel() >= 3) CLI_printBanner(stderr);
+  if (s->displayLevel >= 3) CLI_printBanner(stderr);
   if (s->opMode == OpMode::decompress && s->threadsRequested)
-    DISPLAYLEVEL(2, "Warning : decompression does not support multi-threading\n");
+    DISPLAY_AT(s->displayLevel, 2, "Warning : decompression does not support multi-threading\n");
   if (s->nbWorkers == 0 && !s->singleThreadMode) {
     if (s->coreKind == CoreKind::physical) {
       s->nbWorkers = UTIL_physicalCoreCount();
-      DISPLAYLEVEL(3, "Note: %d physical core(s) detected \n", s->nbWorkers);
+      DISPLAY_AT(s->displayLevel, 3, "Note: %d physical core(s) detected \n", s->nbWorkers);
     } else {
       s->nbWorkers = UTIL_logicalCoreCount();
-      DISPLAYLEVEL(3, "Note: %d logical core(s) detected \n", s->nbWorkers);
+      DISPLAY_AT(s->displayLevel, 3, "Note: %d logical core(s) detected \n", s->nbWorkers);
     }
   }
-  if (s->opMode == OpMode::compress && CLI_displayLevel() >= 4) {
-    int workers = s->nbWorkers == -1 ? CLI_defaultWorkers() : s->nbWorkers;
-    DISPLAYLEVEL(4, "Compressing with %u worker threads \n", static_cast<unsigned>(workers));
+  if (s->opMode == OpMode::compress && s->displayLevel >= 4) {
+    int workers = s->nbWorkers == -1 ? CLI_defaultWorkers(s->displayLevel) : s->nbWorkers;
+    DISPLAY_AT(s->displayLevel, 4, "Compressing with %u worker threads \n", static_cast<unsigned>(workers));
   }
 }
 
-// Step 11: drops symbolic links from the inputs.  Returns false when names
+// Drops symbolic links from the inputs.  Returns false when names
 // were given and none is left.
 bool dropLinks(const CliState &s, FileNameTable *names) {
   if (s.keepLinks) return true;
@@ -94,7 +92,7 @@ bool dropLinks(const CliState &s, FileNameTable *names) {
   for (size_t i = 0; i < held; i++) {
     const char *name = names->fileNames[i];
     if (UTIL_isLink(name) && !UTIL_isFIFO(name)) {
-      DISPLAYLEVEL(2, "Warning : %s is a symbolic link, ignoring \n", name);
+      DISPLAY_AT(s.displayLevel, 2, "Warning : %s is a symbolic link, ignoring \n", name);
       continue;
     }
     names->fileNames[kept++] = name;
@@ -103,13 +101,13 @@ bool dropLinks(const CliState &s, FileNameTable *names) {
   return held == 0 || kept > 0;
 }
 
-// Step 12: appends the names of each list file.  Returns false on a list
+// Appends the names of each list file.  Returns false on a list
 // that cannot be read.
-bool readListFiles(FileNameTable **inputNames, const FileNameTable *listFileNames) {
+bool readListFiles(FileNameTable **inputNames, const FileNameTable *listFileNames, int level) {
   for (size_t i = 0; i < listFileNames->count; i++) {
     FileNameTable *list = UTIL_readFileList(listFileNames->fileNames[i]);
     if (!list) {
-      DISPLAYLEVEL(1, "zstd: error reading %s \n", listFileNames->fileNames[i]);
+      DISPLAY_AT(level, 1, "zstd: error reading %s \n", listFileNames->fileNames[i]);
       return false;
     }
     *inputNames = UTIL_joinFileNameTables(*inputNames, list);
@@ -117,10 +115,10 @@ bool readListFiles(FileNameTable **inputNames, const FileNameTable *listFileName
   return true;
 }
 
-// Step 15: the benchmark.
+// Runs the in-memory benchmark over the inputs.
 int runBench(CliState *s, const FileNameTable *names) {
   if (s->compressionFormat != formatZstd) {
-    DISPLAYLEVEL(1, "benchmark mode is only compatible with zstd format \n");
+    DISPLAY_AT(s->displayLevel, 1, "benchmark mode is only compatible with zstd format \n");
     return 1;
   }
   BenchSettings *b = &s->benchSettings;
@@ -132,8 +130,8 @@ int runBench(CliState *s, const FileNameTable *names) {
   b->ldmFlag = s->ldmFlag;
   b->ldmMinMatch = static_cast<int>(s->ldmMinMatch);
   b->ldmHashLog = static_cast<int>(s->ldmHashLog);
-  if (s->ldmBucketSizeLog != 9999) b->ldmBucketSizeLog = static_cast<int>(s->ldmBucketSizeLog);
-  if (s->ldmHashRateLog != 9999) b->ldmHashRateLog = static_cast<int>(s->ldmHashRateLog);
+  if (s->ldmBucketSizeLog != FIO_paramUnset) b->ldmBucketSizeLog = static_cast<int>(s->ldmBucketSizeLog);
+  if (s->ldmHashRateLog != FIO_paramUnset) b->ldmHashRateLog = static_cast<int>(s->ldmHashRateLog);
   b->useRowMatchFinder = s->useRowMatchFinder;
   b->literalCompressionMode = s->literalCompressionMode;
 
@@ -143,35 +141,43 @@ int runBench(CliState *s, const FileNameTable *names) {
   if (s->lastLevel < s->cLevel) s->lastLevel = s->cLevel;
 
   int level = b->nbWorkers >= 2 ? 2 : 3;
-  DISPLAYLEVEL(level, "Benchmarking ");
-  if (names->count >= 2) DISPLAYLEVEL(3, "%u files ", static_cast<unsigned>(names->count));
-  if (s->lastLevel > s->cLevel) DISPLAYLEVEL(3, "from level %d to %d ", s->cLevel, s->lastLevel);
-  else DISPLAYLEVEL(3, "at level %d ", s->cLevel);
-  DISPLAYLEVEL(level, "using %i threads \n", b->nbWorkers);
+  DISPLAY_AT(s->displayLevel, level, "Benchmarking ");
+  if (names->count >= 2) DISPLAY_AT(s->displayLevel, 3, "%u files ", static_cast<unsigned>(names->count));
+  if (s->lastLevel > s->cLevel) DISPLAY_AT(s->displayLevel, 3, "from level %d to %d ", s->cLevel, s->lastLevel);
+  else DISPLAY_AT(s->displayLevel, 3, "at level %d ", s->cLevel);
+  DISPLAY_AT(s->displayLevel, level, "using %i threads \n", b->nbWorkers);
 
   if (names->count == 0)
-    return BENCH_runSynthetic(s->cLevel, s->lastLevel, s->syntheticRatio, &s->comprParams, CLI_displayLevel(), b);
+    return BENCH_runSynthetic(s->cLevel, s->lastLevel, s->syntheticRatio, &s->comprParams, s->displayLevel, b);
   if (!s->perFileBench)
-    return BENCH_runFiles(names->fileNames, static_cast<unsigned>(names->count), s->dictName, s->cLevel,
-                          s->lastLevel, &s->comprParams, CLI_displayLevel(), b);
+    return BENCH_runFiles(names->fileNames, static_cast<unsigned>(names->count), s->dictName, s->cLevel, s->lastLevel,
+                          &s->comprParams, s->displayLevel, b);
   // every file runs; the first failure decides the status
   int status = 0;
   for (size_t i = 0; i < names->count; i++) {
     int r = BENCH_runFiles(&names->fileNames[i], 1, s->dictName, s->cLevel, s->lastLevel, &s->comprParams,
-                           CLI_displayLevel(), b);
+                           s->displayLevel, b);
     if (status == 0) status = r;
   }
   return status;
 }
 
-// Step 16: dictionary training.
+// Trains a dictionary from the inputs.
 int runTraining(CliState *s, const FileNameTable *names) {
-  if (s->nbWorkers == -1) s->nbWorkers = CLI_defaultWorkers();
+  if (s->nbWorkers == -1) s->nbWorkers = CLI_defaultWorkers(s->displayLevel);
+  // The trainers start every thread asked for; they get no more than the
+  // library would give compression workers.
+  ZSTD_bounds workerBounds = ZSTD_cParam_getBounds(ZSTD_c_nbWorkers);
+  int maxThreads = ZSTD_isError(workerBounds.error) || workerBounds.upperBound < 1 ? 1 : workerBounds.upperBound;
+  if (s->nbWorkers > maxThreads) {
+    s->nbWorkers = maxThreads;
+    DISPLAY_AT(s->displayLevel, 2, "Warning : too many threads for training, reduced to %i \n", maxThreads);
+  }
   ZDICT_params_t zParams;
   memset(&zParams, 0, sizeof zParams);
   zParams.compressionLevel = s->dictLevel;
   // -qqq must not turn into a huge unsigned notification level
-  zParams.notificationLevel = static_cast<unsigned>(CLI_displayLevel() < 0 ? 0 : CLI_displayLevel());
+  zParams.notificationLevel = static_cast<unsigned>(s->displayLevel < 0 ? 0 : s->displayLevel);
   zParams.dictID = s->dictID;
   const char **fileNames = names->fileNames;
   int nbFiles = static_cast<int>(names->count);
@@ -209,7 +215,7 @@ constexpr const char *strategyNames[] = {"",          "ZSTD_fast",    "ZSTD_dfas
 
 // The parameter display of compression (--show-default-cparams, -vv).
 void showParams(const CliState &s, const FileNameTable *names, const char *dictFile, const FIO_Preferences *prefs) {
-  if (!s.showParams && CLI_displayLevel() < 4) return;
+  if (!s.showParams && s.displayLevel < 4) return;
   for (size_t i = 0; i < names->count; i++) {
     const char *name = names->fileNames[i];
     unsigned long long size = UTIL_getFileSize(name);
@@ -228,33 +234,34 @@ void showParams(const CliState &s, const FileNameTable *names, const char *dictF
       fprintf(stderr, " - strategy      : %s (%u)\n", strat <= 9 ? strategyNames[strat] : "", strat);
     }
     const ZSTD_compressionParameters &c = s.comprParams;
-    DISPLAYLEVEL(4, "--zstd=wlog=%d,clog=%d,hlog=%d,slog=%d,mml=%d,tlen=%d,strat=%d\n",
-                 static_cast<int>(c.windowLog ? c.windowLog : p.windowLog),
-                 static_cast<int>(c.chainLog ? c.chainLog : p.chainLog),
-                 static_cast<int>(c.hashLog ? c.hashLog : p.hashLog),
-                 static_cast<int>(c.searchLog ? c.searchLog : p.searchLog),
-                 static_cast<int>(c.minMatch ? c.minMatch : p.minMatch),
-                 static_cast<int>(c.targetLength ? c.targetLength : p.targetLength),
-                 static_cast<int>(c.strategy ? c.strategy : p.strategy));
+    DISPLAY_AT(s.displayLevel, 4, "--zstd=wlog=%d,clog=%d,hlog=%d,slog=%d,mml=%d,tlen=%d,strat=%d\n",
+               static_cast<int>(c.windowLog ? c.windowLog : p.windowLog),
+               static_cast<int>(c.chainLog ? c.chainLog : p.chainLog),
+               static_cast<int>(c.hashLog ? c.hashLog : p.hashLog),
+               static_cast<int>(c.searchLog ? c.searchLog : p.searchLog),
+               static_cast<int>(c.minMatch ? c.minMatch : p.minMatch),
+               static_cast<int>(c.targetLength ? c.targetLength : p.targetLength),
+               static_cast<int>(c.strategy ? c.strategy : p.strategy));
   }
-  if (CLI_displayLevel() >= 4) FIO_showPreferences(prefs);
+  if (s.displayLevel >= 4) FIO_showPreferences(prefs);
 }
 
-// Step 28: the compression setters, in the order their checks need.
+// Hands the compression settings to the file layer, in the order their
+// checks need.
 void applyCompressionSettings(CliState *s, FIO_Preferences *prefs) {
   FIO_set_format(prefs, static_cast<FIO_Format>(s->compressionFormat));
   FIO_set_contentSize(prefs, s->contentSize);
-  FIO_set_nbWorkers(prefs, s->nbWorkers == -1 ? CLI_defaultWorkers() : s->nbWorkers);
+  FIO_set_nbWorkers(prefs, s->nbWorkers == -1 ? CLI_defaultWorkers(s->displayLevel) : s->nbWorkers);
   // A job size beyond 32 bits stops there instead of wrapping; the setter
   // takes an int, and the library caps jobs far below either bound.
   uint64_t job = s->jobSize > 4294967295ull ? 4294967295ull : s->jobSize;
   FIO_set_jobSize(prefs, job > INT_MAX ? INT_MAX : static_cast<int>(job));
-  if (s->overlapLog != 9999) FIO_set_overlapLog(prefs, static_cast<int>(s->overlapLog));
+  if (s->overlapLog != FIO_paramUnset) FIO_set_overlapLog(prefs, static_cast<int>(s->overlapLog));
   FIO_set_ldmFlag(prefs, s->ldmFlag);
   FIO_set_ldmHashLog(prefs, static_cast<int>(s->ldmHashLog));
   FIO_set_ldmMinMatch(prefs, static_cast<int>(s->ldmMinMatch));
-  if (s->ldmBucketSizeLog != 9999) FIO_set_ldmBucketSizeLog(prefs, static_cast<int>(s->ldmBucketSizeLog));
-  if (s->ldmHashRateLog != 9999) FIO_set_ldmHashRateLog(prefs, static_cast<int>(s->ldmHashRateLog));
+  if (s->ldmBucketSizeLog != FIO_paramUnset) FIO_set_ldmBucketSizeLog(prefs, static_cast<int>(s->ldmBucketSizeLog));
+  if (s->ldmHashRateLog != FIO_paramUnset) FIO_set_ldmHashRateLog(prefs, static_cast<int>(s->ldmHashRateLog));
   FIO_set_adaptEnabled(prefs, s->adaptMode);
   FIO_set_useRowMatchFinder(prefs, s->useRowMatchFinder);
   FIO_set_adaptMinLevel(prefs, s->adaptLow);
@@ -287,7 +294,8 @@ size_t clampTargetBlockSize(size_t value) {
   return value;
 }
 
-// Steps 17 to 29: compression, decompression and test.
+// Compresses, decompresses or tests the inputs: settles the output name
+// and the file layer's preferences, then runs the operation over every name.
 int runFileOperation(CliState *s, RunRecords *rec, size_t namesBeforeExpansion) {
   FIO_Preferences *prefs = rec->prefs;
   FIO_RunContext *runCtx = rec->runCtx;
@@ -299,7 +307,7 @@ int runFileOperation(CliState *s, RunRecords *rec, size_t namesBeforeExpansion) 
   }
   if (names->count == 0) {
     if (namesBeforeExpansion != 0) {
-      DISPLAYLEVEL(1, "please provide correct input file(s) or non-empty directories -- ignored \n");
+      DISPLAY_AT(s->displayLevel, 1, "please provide correct input file(s) or non-empty directories -- ignored \n");
       return 0;
     }
     UTIL_addFileName(names, STDIN_NAME);
@@ -309,50 +317,51 @@ int runFileOperation(CliState *s, RunRecords *rec, size_t namesBeforeExpansion) 
 
   bool stdinAmongInputs = UTIL_findFileName(names, STDIN_NAME) >= 0;
   if (!s->stdinConsoleOk && stdinAmongInputs && UTIL_isConsole(stdin)) {
-    DISPLAYLEVEL(1, "stdin is a console, aborting\n");
+    DISPLAY_AT(s->displayLevel, 1, "stdin is a console, aborting\n");
     return 1;
   }
   if ((!outName || strcmp(outName, STDOUT_NAME) == 0) && UTIL_isConsole(stdout) &&
       UTIL_findFileName(names, STDIN_NAME) >= 0 && !s->stdoutConsoleOk && s->opMode != OpMode::decompress) {
-    DISPLAYLEVEL(1, "stdout is a console, aborting\n");
+    DISPLAY_AT(s->displayLevel, 1, "stdout is a console, aborting\n");
     return 1;
   }
 
   int maxLevel = s->ultraLevels ? ZSTD_maxCLevel() : 19;
   if (s->cLevel > maxLevel) {
     s->cLevel = maxLevel;
-    DISPLAYLEVEL(2, "Warning : compression level higher than max, reduced to %i. ", maxLevel);
-    DISPLAYLEVEL(2, "Specify --ultra to raise the limit to 22 and use --long=31 for maximum compression. Note that "
-                    "this requires high amounts of memory, and the resulting data might be rejected by "
-                    "third-party decoders and is therefore only recommended for archival purposes. \n");
+    DISPLAY_AT(s->displayLevel, 2, "Warning : compression level higher than max, reduced to %i. ", maxLevel);
+    DISPLAY_AT(s->displayLevel, 2,
+               "Specify --ultra to raise the limit to 22 and use --long=31 for maximum compression. Note that "
+               "this requires high amounts of memory, and the resulting data might be rejected by "
+               "third-party decoders and is therefore only recommended for archival purposes. \n");
   }
   if (s->showParams && s->opMode == OpMode::decompress) {
-    DISPLAYLEVEL(1, "error : can't use --show-default-cparams in decompression mode \n");
+    DISPLAY_AT(s->displayLevel, 1, "error : can't use --show-default-cparams in decompression mode \n");
     return 1;
   }
   if (s->patchRefName && s->dictName) {
-    DISPLAYLEVEL(1, "error : can't use -D and --patch-from=# at the same time \n");
+    DISPLAY_AT(s->displayLevel, 1, "error : can't use -D and --patch-from=# at the same time \n");
     return 1;
   }
   if (s->patchRefName && names->count > 1) {
-    DISPLAYLEVEL(1, "error : can't use --patch-from=# on multiple files \n");
+    DISPLAY_AT(s->displayLevel, 1, "error : can't use --patch-from=# on multiple files \n");
     return 1;
   }
 
   bool toStdout = outName && strcmp(outName, STDOUT_NAME) == 0;
-  if (toStdout && CLI_displayLevel() == 2) CLI_setDisplayLevel(1);
+  if (toStdout && s->displayLevel == 2) s->displayLevel = 1;
   if (UTIL_isConsole(stderr)) FIO_set_progressMode(static_cast<FIO_ProgressMode>(s->progressChoice));
   else FIO_set_progressMode(s->progressChoice == 2 ? progressAlways : progressNever);
 
   if (toStdout && s->removeSource) {
-    DISPLAYLEVEL(3, "Note: src files are not removed when output is stdout \n");
+    DISPLAY_AT(s->displayLevel, 3, "Note: src files are not removed when output is stdout \n");
     s->removeSource = false;
   }
   FIO_set_removeSources(prefs, s->removeSource);
   FIO_set_stdoutIsOutput(runCtx, toStdout);
   FIO_set_filesTotal(runCtx, static_cast<int>(names->count));
   FIO_noteStdinInput(runCtx, names);
-  FIO_set_verbosity(CLI_displayLevel());
+  FIO_set_verbosity(s->displayLevel);
   FIO_set_acceptBlockDevices(prefs, s->blockDevicesOk);
   FIO_set_patchMode(prefs, s->patchRefName != nullptr);
   FIO_set_dictMapping(prefs, s->mapDictionary);
@@ -374,9 +383,9 @@ int runFileOperation(CliState *s, RunRecords *rec, size_t namesBeforeExpansion) 
 
 // Standard output must have taken everything: a failed last write or flush
 // turns a success into a failure.
-int finishStdout(int status) {
+int finishStdout(int status, int level) {
   if (fflush(stdout) != 0 || ferror(stdout)) {
-    DISPLAYLEVEL(1, "zstd: error writing to standard output: %s \n", strerror(errno ? errno : EIO));
+    DISPLAY_AT(level, 1, "zstd: error writing to standard output: %s \n", strerror(errno ? errno : EIO));
     return status == 0 ? 1 : status;
   }
   return status;
@@ -392,17 +401,17 @@ int runMain(int argc, const char **argv, CliState *s, RunRecords *rec) {
     case ParseResult::longHelp:
     case ParseResult::version: return printRequestedText(parsed, *s);
     case ParseResult::badUsage:
-      DISPLAYLEVEL(1, "Incorrect parameter: %s \n", s->badOption);
-      if (CLI_displayLevel() >= 2) CLI_printUsage(stderr, s->invokedName);
+      DISPLAY_AT(s->displayLevel, 1, "Incorrect parameter: %s \n", s->badOption);
+      if (s->displayLevel >= 2) CLI_printUsage(stderr, s->invokedName);
       return 1;
     case ParseResult::failed: return 1;
   }
   applyNowSettings(rec->prefs, s->now);
   announce(s);
-  UTIL_setNoticeLevel(CLI_displayLevel());
+  UTIL_setNoticeLevel(s->displayLevel);
 
   if (!dropLinks(*s, rec->inputNames)) return 1;
-  if (!readListFiles(&rec->inputNames, rec->listFileNames)) return 1;
+  if (!readListFiles(&rec->inputNames, rec->listFileNames, s->displayLevel)) return 1;
   size_t namesBeforeExpansion = rec->inputNames->count;
   int unreadableDirs = 0;
   if (s->recurse) unreadableDirs = UTIL_expandDirectories(&rec->inputNames, s->keepLinks);
@@ -411,8 +420,8 @@ int runMain(int argc, const char **argv, CliState *s, RunRecords *rec) {
   int status = 0;
   switch (s->opMode) {
     case OpMode::list:
-      status = FIO_listFiles(static_cast<unsigned>(rec->inputNames->count), rec->inputNames->fileNames,
-                             CLI_displayLevel());
+      status =
+          FIO_listFiles(static_cast<unsigned>(rec->inputNames->count), rec->inputNames->fileNames, s->displayLevel);
       break;
     case OpMode::bench: status = runBench(s, rec->inputNames); break;
     case OpMode::train: status = runTraining(s, rec->inputNames); break;
@@ -428,6 +437,7 @@ int runMain(int argc, const char **argv, CliState *s, RunRecords *rec) {
 }  // namespace
 
 int main(int argc, const char **argv) {
+  plat::guardStandardStreams();
   CliState state;
   CLI_initState(&state, argc > 0 ? argv[0] : nullptr);
   int status;
@@ -438,12 +448,12 @@ int main(int argc, const char **argv) {
     size_t slots = argc > 0 ? static_cast<size_t>(argc) : 1;
     rec.inputNames = UTIL_newFileNameTable(slots);
     rec.listFileNames = UTIL_newFileNameTable(slots);
-    if (!CLI_checkLibraryVersion(ZSTD_versionString())) exit(1);
+    if (!CLI_checkLibraryVersion(ZSTD_versionString(), state.displayLevel)) exit(1);
     if (!rec.inputNames || !rec.listFileNames) {
-      DISPLAYLEVEL(1, "zstd: allocation error \n");
+      DISPLAY_AT(state.displayLevel, 1, "zstd: allocation error \n");
       exit(1);
     }
     status = runMain(argc, argv, &state, &rec);
   }
-  return finishStdout(status);
+  return finishStdout(status, state.displayLevel);
 }

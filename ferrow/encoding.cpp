@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "encoding.h"
 #include "ferrow.h"
 
 namespace {

@@ -1,7 +1,7 @@
 """Texts shared by the interpreter's tables."""
-from harness import Match
+from harness import Match, library_text
 
-BANNER = "Lua 5.5.1  Copyright (C) 1994-2026 Lua.org, PUC-Rio\n"
+BANNER = library_text("lua.h", "LUA_COPYRIGHT") + "\n"
 
 USAGE = """usage: lua [options] [script [args]]
 Available options are:

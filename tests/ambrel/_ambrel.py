@@ -1,10 +1,8 @@
 """Shared pieces of the ambrel tables."""
 
-# Every case names its catalogs: the machine's never take part.  The leak
-# suppressions matter to the sanitizer build only (see lsan.supp).
+# Every case names its catalogs: the machine's never take part.
 ENV = {"XML_CATALOG_FILES": "{tmp}/no-default-catalog.xml",
-       "SGML_CATALOG_FILES": "{tmp}/no-default-sgml-catalog",
-       "LSAN_OPTIONS": "suppressions={here}/lsan.supp:print_suppressions=0"}
+       "SGML_CATALOG_FILES": "{tmp}/no-default-sgml-catalog"}
 
 HEAD = ('<?xml version="1.0"?>\n'
         '<!DOCTYPE catalog PUBLIC "-//OASIS//DTD Entity Resolution XML Catalog V1.0//EN" '

@@ -1,5 +1,8 @@
-// Stream processing of the brotli tool: inputs and outputs, the encoder and
-// decoder loops, the comment check and the per-file statistics.
+// Inputs and outputs of a run: the record of one compress, decompress or
+// test run (the dictionary, the coder, the open streams and the per-file
+// statistics), walking the input words, naming outputs, and opening and
+// closing files with the overwrite, removal and time-copy rules.  codec.cpp
+// streams the files through the coder.
 #pragma once
 #include <brotli/decode.h>
 #include <brotli/encode.h>
@@ -76,20 +79,7 @@ struct RunState {
   uint8_t *output_block() const { return block.get() + kBlockSize; }
 };
 
-// Loads the dictionary and allocates the buffers.  Returns false after a
-// message when the run cannot start.
-bool prepare_run(RunState *r, const ToolSettings *s);
-
-// Compress, or decompress and test, every input in turn, stopping at the
-// first failure.  Return true when every file succeeded.
-bool compress_all(RunState *r, const ToolSettings *s);
-bool decompress_all(RunState *r, const ToolSettings *s);
-
-// --- pieces shared by the two loops (files.cpp) ---
-
-// Interrupt and termination signals delete the output being written, then
-// end the process as the signal would.
-void catch_interrupts();
+// ---- inputs and outputs ----
 
 // Size of the file at path, or -1 when it cannot be determined.
 int64_t file_length(const char *path);
@@ -98,6 +88,9 @@ int64_t file_length(const char *path);
 bool next_input(RunState *r, const ToolSettings *s);
 bool open_streams(RunState *r, const ToolSettings *s);
 bool close_streams(RunState *r, const ToolSettings *s, bool remove_input, bool remove_output);
+// Whether a regular source gave fewer bytes than it held when opened (it
+// was cut while being read); says so.
+bool source_shrank(const RunState *r, const ToolSettings *s);
 // A path as messages show it; standard streams are "con".
 const char *display_name(const char *path);
 
@@ -105,15 +98,5 @@ enum class Naming { ok, empty, mismatch };
 // The output name of `word`: compressing appends the suffix, decompressing
 // and testing cut it off the end.
 Naming derive_output_name(const char *word, const char *suffix, bool compressing, std::string *out);
-
-// --- pure helpers (codec.cpp) ---
-
-// The window for an input of `length` bytes (-1: unknown) under the -w
-// setting; sets *large when the large-window format is needed.
-int choose_window(int lgwin, int64_t length, bool *large);
-// A byte count as "%d B", KiB, MiB or GiB.
-void print_size(FILE *out, uint64_t count);
-// The decoder's error name without its "_ERROR_" prefix.
-const char *error_name(BrotliDecoderErrorCode code);
 
 }  // namespace brotli_tool
