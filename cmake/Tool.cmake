@@ -24,6 +24,8 @@ function(tolvane_under_wine)
   if(CMAKE_CROSSCOMPILING)
     set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${TOLVANE_WINE_ENV}")
   endif()
+endfunction()
+
 # tolvane_add_core(<tool> MAIN <file> [EXCLUDE <files...>] LIBS <targets...>)
 # <tool>_core: every source of the tool's folder but the one holding main (and
 # any EXCLUDEd), with the platform layer and the given libraries.  The

@@ -6,6 +6,22 @@
 
 namespace plat {
 
+// A standard descriptor without a usable handle (a program started with it
+// closed) gets the null device, opened the other way round for input and
+// output so that reads and writes on it still fail.
+void guardStandardStreams() {
+  for (int fd = 0; fd <= 2; fd++) {
+    intptr_t h = _get_osfhandle(fd);
+    if (h != -1 && h != -2) continue;
+    int got = _open("NUL", (fd == 1 ? _O_RDONLY : _O_WRONLY) | _O_BINARY | _O_NOINHERIT);
+    if (got < 0) continue;
+    if (got != fd) {
+      _dup2(got, fd);
+      _close(got);
+    }
+  }
+}
+
 // A console is a character device whose console mode can be read; the null
 // device and pipes are character devices too, but have no console mode.
 bool isConsole(FILE *stream) {

@@ -329,6 +329,11 @@ int truncateFd(int fd, uint64_t size) {
   return -1;
 }
 
+bool canSeek(int fd) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
+}
+
 // Windows has no append flag: a handle appends when it may add data but not
 // write over it.
 bool isAppendMode(int fd) {

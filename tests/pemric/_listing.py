@@ -5,7 +5,7 @@ import difflib
 import os
 import re
 
-from harness import pv
+from harness import pv, text_file
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
