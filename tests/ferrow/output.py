@@ -1,6 +1,6 @@
 """Output files of -d: canonical XML, copies and meta-XML traces compared in
 full, and the failures around them (the output removed, the input kept)."""
-from harness import Case, ABSENT, EXISTS, pv
+from harness import Case, ABSENT, EXISTS, posix_only, pv
 from _ferrow import GOOD, BAD
 
 P = "ferrow"
@@ -184,7 +184,8 @@ CASES = [
         status=3),
     Case("standard input redirected from its own output", "/bin/sh", ["-c", "{bin}/ferrow -d out < out/STDIN"],
          files={"out/STDIN": GOOD}, expect_files={"out/STDIN": GOOD},
-         stderr="out/STDIN: refusing to overwrite an input file\n", status=3),
+         stderr="out/STDIN: refusing to overwrite an input file\n", status=3,
+         posix_only=posix_only("stdin_identity")),
     out("two inputs with one output name", ["-k", "-d", "out", "a/g.xml", "b/g.xml"],
         {"a/g.xml": GOOD, "b/g.xml": "<b/>"}, {"out/g.xml": '<a b="2">text</a>'},
         stderr="out/g.xml: already written by this run, not overwritten\n", status=3),

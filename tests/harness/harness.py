@@ -113,8 +113,6 @@ _VALUES = {
     "directory_fails_at": {"posix": "read", "windows": "open"},
     # a write past a file-size limit (Wine reports EFBIG as an invalid argument)
     "file_too_large":  {"posix": "File too large", "windows": "Invalid argument"},
-    # strerror(ENAMETOOLONG) of the C library
-    "name_too_long":   {"posix": "File name too long", "windows": "Filename too long"},
 }
 
 
@@ -127,10 +125,11 @@ _POSIX_ONLY = {
     "other_user": "running as another user",
     "signals": "signals",
     "shell": "a POSIX shell run from the program (os.execute)",
-    "ulimit": "ulimit",
+    "ulimit": "a file-size limit that Wine passes on differently (extra or missing close errors)",
     "fifo": "FIFOs",
     "devices": "POSIX device names (/dev/stdin)",
     "closed_stream": "a closed standard stream (Wine starts the program with a handle that is not one)",
+    "stdin_identity": "the file behind a standard stream (Wine gives one inherited from the host no volume)",
     "cp1252": "byte 0x81 of code page 1252, which Windows maps to U+0081 where iconv refuses it",
 }
 

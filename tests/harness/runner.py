@@ -246,6 +246,17 @@ def wine_command(ctx, case, exe, argv):
     return WINE, [WINE, launcher, windows_path(program)] + argv
 
 
+def wine_hiccup(problems):
+    """What in a failed case's report is Wine's own failure rather than the
+    program's (under load Wine now and then cannot start a process or loses
+    its server connection), or None.  Such a case is run again."""
+    for line in problems:
+        for sign in ("wine client error:", "winlaunch: cannot start"):
+            if sign in line:
+                return line.strip()
+    return None
+
+
 def make_shims(bindir):
     """A folder that stands for {bin} in setup commands: for each Windows
     program a script of its name that runs it under Wine, and links to
@@ -438,13 +449,17 @@ def main():
                 posix += 1
                 print("POSIX %s: %s" % (case.name, why))
                 continue
-            tmp = tempfile.mkdtemp(prefix="case-")
-            os.chmod(tmp, 0o755)
-            try:
-                problems = run_case(case, Ctx(tmp, bindir, here), table)
-            finally:
-                subprocess.run(["chmod", "-R", "u+rwX", tmp], capture_output=True)
-                shutil.rmtree(tmp, ignore_errors=True)
+            for attempt in range(3 if WINE else 1):
+                tmp = tempfile.mkdtemp(prefix="case-")
+                os.chmod(tmp, 0o755)
+                try:
+                    problems = run_case(case, Ctx(tmp, bindir, here), table)
+                finally:
+                    subprocess.run(["chmod", "-R", "u+rwX", tmp], capture_output=True)
+                    shutil.rmtree(tmp, ignore_errors=True)
+                if not (problems and wine_hiccup(problems)):
+                    break
+                print("again %s: Wine failed to run it (%s)" % (case.name, wine_hiccup(problems)))
             if problems:
                 failed += 1
                 print("FAIL %s" % case.name)

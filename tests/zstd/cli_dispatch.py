@@ -142,7 +142,7 @@ CASES = [
     # a tree deeper than a path can name: the entries beyond are reported, not lost in silence
     Case("-r with entries too deep to examine fails", "zstd", ["-q", "-r", "deep"], files={"deep/a": "1"},
          setup=["cd deep && python3 -c \"import os\nfor _ in range(20): os.mkdir('d' * 250); os.chdir('d' * 250)\nopen('f', 'w').write('x')\""],
-         stderr=Contains("zstd: can't stat deep%sddd" % pv("sep"), ": %s -- ignored \n" % pv("name_too_long")),
+         stderr=Contains("zstd: can't stat deep%sddd" % pv("sep"), ": File name too long -- ignored \n"),
          status=1,
          expect_files={"deep/a.zst": EXISTS}),
 ]
