@@ -80,13 +80,21 @@ endfunction()
 # The usual tests/<tool> folder: every *.py there is a table (names starting
 # with "_" are shared helpers), and with CORE the unit_*.cpp files form one
 # GoogleTest program linked against the tool's core library.
+# POSIX_ONLY names unit files that call POSIX directly (temporary folders,
+# links, FIFOs, child processes, resource limits) and are left out of the
+# Windows build.
 function(tolvane_add_tool_tests tool)
-  cmake_parse_arguments(A "" "CORE" "" ${ARGN})
+  cmake_parse_arguments(A "" "CORE" "POSIX_ONLY" ${ARGN})
   file(GLOB tables RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.py)
   list(FILTER tables EXCLUDE REGEX "^_")
   tolvane_add_table(${tool} ${tables})
   file(GLOB units CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit_*.cpp)
+  if(WIN32)
+    foreach(f ${A_POSIX_ONLY})
+      list(REMOVE_ITEM units ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+  endif()
   if(A_CORE AND units)
-    tolvane_add_unit(${tool} ${tool}-unit SOURCES ${units} LIBS ${A_CORE})
+    tolvane_add_unit(${tool} ${tool}-unit SOURCES ${units} LIBS ${A_CORE} testsys)
   endif()
 endfunction()

@@ -104,7 +104,8 @@ CASES = [
     # a chmod before the removal would follow the link to its read-only target
     Case("--rm through a link keeps the target's mode", Z, ["-q", "-f", "--rm", "l"], files={"a": TEXT},
          setup=["chmod 444 a", "ln -s a l"], expect_files={"a": TEXT, "l": ABSENT, "l.zst": EXISTS},
-         check=file_mode("a", 0o444)),
+         check=file_mode("a", 0o444),
+         posix_only=posix_only("symlinks")),
     # write errors on standard output never end with status 0
     Case("compression to a full device", Z, ["-c", "a"], files={"a": TEXT}, stdout_to="/dev/full",
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
