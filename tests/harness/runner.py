@@ -90,6 +90,8 @@ def posix_only(case):
         return "signals"
     if case.readonly:
         return "read-only directory (run as another user)"
+    if any("/dev/full" in str(v) for v in [case.stdout_to, case.stderr_to] + case.args + case.setup):
+        return H.posix_only("dev_full")
     return None
 
 
