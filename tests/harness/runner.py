@@ -153,6 +153,9 @@ def run_case(case, ctx, table_path):
         for k in WINE_ENV + ("TMPDIR",):
             if k in os.environ:
                 env[k] = os.environ[k]
+        # Wine turns the arguments into the program's UTF-16 command line by
+        # the host's character set: UTF-8, so that every name comes through
+        env["LC_ALL"] = env["LANG"] = "C.UTF-8"
     for cmd in case.setup:
         cmd = ctx.sub(cmd.replace("{bin}", SHIMS) if WINE else cmd)
         r = subprocess.run(cmd, shell=True, cwd=tmp, env=dict(env, PATH=os.environ["PATH"]),
