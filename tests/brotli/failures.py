@@ -202,7 +202,8 @@ CASES = [
 
     Case("a fifo input is opened once", B, ["-o", "out", "fifo"], files=with_bin({"writer.py": PIPE_WRITER}),
          setup=["mkfifo fifo", "(python3 writer.py > /dev/null 2>&1 &)"], timeout=30,
-         check=decodes_from("out", b"payload 1\n")),
+         check=decodes_from("out", b"payload 1\n"),
+         posix_only=posix_only("fifo")),
 
     # an output that is the input is refused before it is created
     Case("output named as the input", B, ["-f", "-j", "-o", "a.txt", "a.txt"], files=A, status=1,

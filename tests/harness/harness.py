@@ -126,7 +126,7 @@ _POSIX_ONLY = {
     "signals": "signals",
     "shell": "a POSIX shell run from the program (os.execute)",
     "ulimit": "a file-size limit that Wine passes on differently (extra or missing close errors)",
-    "fifo": "FIFOs",
+    "fifo": "FIFOs (Wine opens a POSIX FIFO once more to ask for its status)",
     "devices": "POSIX device names (/dev/stdin)",
     "closed_stream": "a closed standard stream (Wine starts the program with a handle that is not one)",
     "stdin_identity": "the file behind a standard stream (Wine gives one inherited from the host no volume)",
