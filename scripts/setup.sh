@@ -14,7 +14,7 @@ target=linux
 if [ -n "${TOLVANE_WINDOWS:-}" ]; then
   target=windows
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-             libz-mingw-w64-dev wine64 wine zip)
+             libz-mingw-w64-dev wine64 wine)
 fi
 missing=()
 for p in "${packages[@]}"; do
