@@ -88,6 +88,7 @@ int statHandleEx(HANDLE h, FileStat *st) {
 
 int statHandle(HANDLE h, FileStat *st) {
   *st = FileStat{};
+  SetLastError(NO_ERROR);  // an unknown type is an error only when one is set
   switch (GetFileType(h)) {
     case FILE_TYPE_CHAR:
       st->kind = FileKind::character;

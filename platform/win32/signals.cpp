@@ -13,7 +13,8 @@ namespace {
 
 std::atomic<const char *> g_removeOnTermination{nullptr};
 std::atomic<void (*)(int)> g_handler{nullptr};
-bool g_installed = false;  // main thread only
+bool g_installed = false;     // main thread only
+bool g_removalArmed = false;  // main thread only
 
 // The signal a console event stands for: the user's interrupt (Ctrl-C) is
 // SIGINT, Ctrl-Break SIGBREAK, closing the console, logoff and shutdown
@@ -45,7 +46,10 @@ void catchTermination(void (*handler)(int)) {
   if (!g_installed) g_installed = SetConsoleCtrlHandler(onEvent, TRUE) != 0;
 }
 
-void releaseTermination() { g_handler.store(nullptr); }
+void releaseTermination() {
+  g_handler.store(nullptr);
+  g_removalArmed = false;
+}
 
 // As the default handling of a console event ends a process: at once, with
 // the status the system gives an interrupted program.
@@ -56,7 +60,12 @@ void endByTermination(int) {
 
 void removeOnTermination(const char *path) {
   g_removeOnTermination.store(path);
-  if (path != nullptr && g_handler.load() == nullptr) catchTermination(onTermination);
+  // installed once: with no path armed the handler ends the process as the
+  // default handling would
+  if (path != nullptr && !g_removalArmed) {
+    catchTermination(onTermination);
+    g_removalArmed = true;
+  }
 }
 
 }  // namespace plat
