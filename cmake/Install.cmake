@@ -87,6 +87,20 @@ foreach(lib "ZSTD;zstd;LICENSE" "BROTLI;brotli;LICENSE" "LIBXML2;libxml2;Copyrig
   list(APPEND TOLVANE_LICENCE_PARTS "${name} ${TOLVANE_DEP_${key}_VERSION}, linked into the programs=${path}")
 endforeach()
 
+# The Windows programs also carry zlib and the MinGW-w64 runtime (threads
+# included) statically: their licences as Debian's packages of them state.
+if(WIN32)
+  foreach(lib "zlib;/usr/share/doc/libz-mingw-w64-dev/copyright" "mingw-w64;/usr/share/doc/mingw-w64-x86-64-dev/copyright")
+    list(GET lib 0 name)
+    list(GET lib 1 path)
+    if(NOT EXISTS ${path})
+      message(FATAL_ERROR "the licence of ${name} is missing: ${path}")
+    endif()
+    install(FILES ${path} DESTINATION ${TOLVANE_DOCDIR}/${name} COMPONENT suite)
+    list(APPEND TOLVANE_LICENCE_PARTS "${name}, linked into the programs=${path}")
+  endforeach()
+endif()
+
 set(lua_licence ${CMAKE_BINARY_DIR}/licences/lua/LICENSE)
 add_custom_command(OUTPUT ${lua_licence}
   COMMAND ${CMAKE_COMMAND} -DHEADER=${TOLVANE_DEPS_PREFIX}/include/lua/lua.h -DOUT=${lua_licence}

@@ -455,7 +455,17 @@ def fetch(apt, name, choice, srcroot, root):
          % (name, ", ".join(tried), apt.uri))
 
 
-def resolve(root, newest=False, lock=None):
+# Build targets: the host, or 64-bit Windows cross-compiled with MinGW-w64.
+# The Windows build takes no system copies and has its own cache key.
+TARGETS = ("linux", "windows")
+WINDOWS_TOOLCHAIN = os.path.join(TOP, "cmake", "mingw-w64-x86_64.cmake")
+# the iconv of the Windows platform layer, which libxml2 is compiled against
+WINDOWS_ICONV = os.path.join(TOP, "platform", "win32", "iconv")
+WINDOWS_CATALOGS = (("XML_XML_DEFAULT_CATALOG", "file://C:/Tolvane/etc/xml/catalog"),
+                    ("XML_SGML_DEFAULT_CATALOG", "file://C:/Tolvane/etc/sgml/catalog"))
+
+
+def resolve(root, newest=False, lock=None, target="linux"):
     """Chooses, fetches and extracts each library.
 
     Returns {name: (kind, version, path or None)} and {name: sha256}."""
@@ -465,7 +475,8 @@ def resolve(root, newest=False, lock=None):
     apt = None
     chosen, shas = {}, {}
     for name, pkg, minimum, module, may_system in LIBS:
-        use_system = may_system and not newest and not os.environ.get("TOLVANE_NO_SYSTEM_LIBS")
+        use_system = (may_system and not newest and target == "linux"
+                      and not os.environ.get("TOLVANE_NO_SYSTEM_LIBS"))
         sysver = pkgconfig_ok(module, minimum) if use_system else None
         if sysver:
             chosen[name] = ("system", sysver, None)
@@ -493,29 +504,31 @@ def resolve(root, newest=False, lock=None):
 
 
 def build_key(chosen, flags, tag=""):
-    recipe = b"".join(open(os.path.join(TOP, f), "rb").read() for f in
-                      ("cmake/deps/CMakeLists.txt", "cmake/deps/expat.cmake", "scripts/deps.py"))
+    files = ["cmake/deps/CMakeLists.txt", "cmake/deps/expat.cmake", "scripts/deps.py"]
+    if tag == "windows":
+        files += [WINDOWS_TOOLCHAIN, os.path.join(WINDOWS_ICONV, "iconv.h")]
+    recipe = b"".join(open(os.path.join(TOP, f), "rb").read() for f in files)
     return hashlib.sha256(repr(sorted((k, v[0], v[1]) for k, v in chosen.items())).encode()
                           + flags.encode() + tag.encode() + recipe).hexdigest()[:16]
 
 
-def prepare(newest=False):
+def prepare(newest=False, target="linux"):
     """Resolves and builds the libraries; returns (stamp path, chosen, shas)."""
     root = cache_root()
     os.makedirs(root, exist_ok=True)
     lock = open(os.path.join(root, ".lock"), "w")
     fcntl.flock(lock, fcntl.LOCK_EX)
-    chosen, shas = resolve(root, newest)
+    chosen, shas = resolve(root, newest, target=target)
     flags = os.environ.get("TOLVANE_DEPS_CFLAGS", "-O2")
-    prefix = os.path.join(root, "build-" + build_key(chosen, flags))
+    prefix = os.path.join(root, "build-" + build_key(chosen, flags, "" if target == "linux" else target))
     stamp = os.path.join(prefix, "deps.cmake")
     if not os.path.exists(stamp):
         try:
-            build_all(chosen, prefix, flags)
+            build_all(chosen, prefix, flags, target)
         except (subprocess.CalledProcessError, OSError) as e:
             fail("building the libraries into %s failed (%s); nothing was kept under that name; "
                  "the lines above show the compiler's messages" % (prefix, e))
-        write_stamp(chosen, prefix, stamp)
+        write_stamp(chosen, prefix, stamp, target)
     return stamp, chosen, shas
 
 
@@ -557,13 +570,19 @@ def check():
 
 
 def main(argv):
+    target = "linux"
+    if argv[1:2] == ["--target"] and len(argv) > 2:
+        target = argv[2]
+        if target not in TARGETS:
+            fail("unknown target %s (known: %s)" % (target, ", ".join(TARGETS)))
+        argv = argv[:1] + argv[3:]
     if argv[1:] not in ([], ["--check"], ["--update-lock"]):
-        fail("usage: deps.py [--check | --update-lock]")
+        fail("usage: deps.py [--target linux|windows] [--check | --update-lock]")
     if argv[1:2] == ["--check"]:
         sys.exit(check())
     # --update-lock records what the drift check (or a set-up whose locked
     # version was gone) just built: the newest listed versions
-    stamp, chosen, shas = prepare(newest=argv[1:2] == ["--update-lock"])
+    stamp, chosen, shas = prepare(newest=argv[1:2] == ["--update-lock"], target=target)
     if argv[1:2] == ["--update-lock"]:
         entries = read_lock()
         for name, sha in shas.items():
@@ -573,7 +592,7 @@ def main(argv):
     print(stamp)
 
 
-def build_all(chosen, prefix, flags):
+def build_all(chosen, prefix, flags, target="linux"):
     work = tempfile.mkdtemp(prefix="work-", dir=os.path.dirname(prefix))
     try:
         jobs = str(os.cpu_count() or 2)
@@ -589,6 +608,17 @@ def build_all(chosen, prefix, flags):
         gen = ["-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_C_FLAGS=" + flags,
                "-DCMAKE_POSITION_INDEPENDENT_CODE=ON", "-DCMAKE_INSTALL_PREFIX=" + inst,
                "-DCMAKE_INSTALL_LIBDIR=lib"]
+        xml_target = [  # the compiled-in default catalogs are the system's
+            "-DCMAKE_INSTALL_SYSCONFDIR=/etc"]
+        if target == "windows":
+            gen += ["-DCMAKE_TOOLCHAIN_FILE=" + WINDOWS_TOOLCHAIN]
+            # no iconv in the toolchain: the platform layer's one, over the
+            # system's code pages, is linked into each program.  CMake on a
+            # POSIX host takes C:/ for a relative directory, so the catalogs
+            # under the Windows configuration folder are named directly.
+            xml_target = ["-DCMAKE_INSTALL_SYSCONFDIR=C:/Tolvane/etc", "-DIconv_IS_BUILT_IN=ON",
+                          "-DCMAKE_C_FLAGS=%s -I%s %s" % (flags, WINDOWS_ICONV, " ".join(
+                              '-D%s=\\"%s\\"' % d for d in WINDOWS_CATALOGS))]
         if "libxml2" in src:
             b = os.path.join(work, "build-libxml2")
             run(["cmake", "-S", src["libxml2"], "-B", b] + gen + [
@@ -601,9 +631,8 @@ def build_all(chosen, prefix, flags):
                 "-DLIBXML2_WITH_RELAXNG=ON", "-DLIBXML2_WITH_C14N=ON", "-DLIBXML2_WITH_XINCLUDE=ON",
                 "-DLIBXML2_WITH_XPATH=ON", "-DLIBXML2_WITH_VALID=ON", "-DLIBXML2_WITH_OUTPUT=ON",
                 "-DLIBXML2_WITH_SAX1=ON", "-DLIBXML2_WITH_THREADS=ON", "-DLIBXML2_WITH_READER=ON",
-                "-DLIBXML2_WITH_WRITER=ON", "-DLIBXML2_WITH_SCHEMATRON=ON", "-DLIBXML2_WITH_XPTR=ON",
-                # the compiled-in default catalogs are the system's
-                "-DCMAKE_INSTALL_SYSCONFDIR=/etc"], stdout=subprocess.DEVNULL)
+                "-DLIBXML2_WITH_WRITER=ON", "-DLIBXML2_WITH_SCHEMATRON=ON", "-DLIBXML2_WITH_XPTR=ON"]
+                + xml_target, stdout=subprocess.DEVNULL)
             run(["cmake", "--build", b, "-j", jobs], stdout=subprocess.DEVNULL)
             run(["cmake", "--install", b], stdout=subprocess.DEVNULL)
         own = [n for n in ("zstd", "brotli", "expat", "lua") if n in src]
@@ -622,8 +651,9 @@ def build_all(chosen, prefix, flags):
         shutil.rmtree(prefix + ".part", ignore_errors=True)
 
 
-def write_stamp(chosen, prefix, stamp):
-    lines = ["# written by scripts/deps.py", 'set(TOLVANE_DEPS_PREFIX "%s")' % prefix]
+def write_stamp(chosen, prefix, stamp, target="linux"):
+    lines = ["# written by scripts/deps.py", 'set(TOLVANE_DEPS_PREFIX "%s")' % prefix,
+             'set(TOLVANE_DEPS_TARGET "%s")' % target]
     for name, (kind, ver, _) in sorted(chosen.items()):
         lines.append('set(TOLVANE_DEP_%s_KIND "%s")' % (name.upper(), kind))
         lines.append('set(TOLVANE_DEP_%s_VERSION "%s")' % (name.upper(), ver))

@@ -2,6 +2,8 @@
 # Installs the build tools that are missing, then fetches and builds the
 # libraries into the dependency cache.  Prints the cache's CMake file.
 #   TOLVANE_PACKAGING=1 scripts/setup.sh   also the package checker (lintian)
+#   TOLVANE_WINDOWS=1 scripts/setup.sh   the same for the Windows build: the
+#   MinGW-w64 cross toolchain and Wine, and the libraries built for Windows
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -12,6 +14,12 @@ packages=(cmake g++ make pkg-config python3 xz-utils ca-certificates
 # packaging (scripts/package.sh) also checks the package with Debian's checker
 if [ -n "${TOLVANE_PACKAGING:-}" ]; then
   packages+=(lintian)
+fi
+target=linux
+if [ -n "${TOLVANE_WINDOWS:-}" ]; then
+  target=windows
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+             libz-mingw-w64-dev wine64 wine)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -28,4 +36,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get -q install -y --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-python3 "$here/deps.py"
+python3 "$here/deps.py" --target "$target"

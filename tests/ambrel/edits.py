@@ -3,7 +3,7 @@ losing or half-writing a catalog."""
 import os
 import stat
 
-from harness import Case, Contains, Match
+from harness import Case, Contains, Match, posix_only, pv
 from _ambrel import ENV, NS, catalog
 
 A = "ambrel"
@@ -110,19 +110,22 @@ CASES = [
     Case("failed write keeps the catalog and leaves no temporary file", "/bin/sh",
          ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/ambrel --noout --add system "
                 "http://example.org/1.dtd file:///local/1.dtd cat.xml"],
-         env=ENV, files={"cat.xml": BASE}, stderr="could not save cat.xml: File too large\n", status=2,
+         env=ENV, files={"cat.xml": BASE}, stderr="could not save cat.xml: " + pv("file_too_large") + "\n", status=2,
          expect_files={"cat.xml": BASE}, check=only_entries(".", "cat.xml")),
     e("saving keeps the permissions", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["chmod 640 cat.xml"], expect_files={"cat.xml": catalog(SX, S1)},
-      check=mode_is("cat.xml", 0o640)),
+      check=mode_is("cat.xml", 0o640),
+         posix_only=posix_only("permissions")),
     # a file with several names is rewritten in place: every name sees it
     e("saving keeps every name of a hard-linked catalog", ["--noout"] + ADD1 + ["cat.xml"],
       setup=["ln cat.xml second.xml"], expect_files={"cat.xml": catalog(SX, S1), "second.xml": catalog(SX, S1)}),
     e("saving through a link keeps the link", ["--noout"] + ADD1 + ["link.xml"],
       setup=["ln -s cat.xml link.xml"], expect_files={"cat.xml": catalog(SX, S1)},
-      check=is_link("link.xml", "cat.xml")),
+      check=is_link("link.xml", "cat.xml"),
+         posix_only=posix_only("symlinks")),
     e("save onto a full device fails", ["--noout", "--add", "SYSTEM", "http://a", "b", "/dev/full"],
-      files={}, stderr="could not save /dev/full: No space left on device\n", status=2),
+      files={}, stderr="could not save /dev/full: No space left on device\n", status=2,
+         posix_only=posix_only("dev_full")),
     e("printing onto a full device fails", ADD1 + ["cat.xml"], stdout_to="/dev/full",
       stderr="could not write to standard output\n", status=2, expect_files={"cat.xml": BASE}),
     # a pipe would be read to load it and again to edit it: refused unread

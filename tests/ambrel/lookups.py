@@ -3,7 +3,7 @@ one case per row of xmlresolver/cases.tsv."""
 import csv
 import os
 
-from harness import Case
+from harness import Case, file_uri
 from _ambrel import ENV
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -23,7 +23,7 @@ def answer(expected, direct):
     the catalog file is named directly, a file URI through nextCatalog."""
     if expected == "-" or ":" in expected:
         return expected
-    return ("" if direct else "file://") + "{here}/xmlresolver/" + expected
+    return "{here}/xmlresolver/" + expected if direct else file_uri("{here}/xmlresolver/" + expected)
 
 
 def quoted(text):
@@ -31,7 +31,7 @@ def quoted(text):
 
 
 def wrapper(catalogs):
-    entries = "".join('  <nextCatalog catalog="file://{here}/xmlresolver/%s"/>\n' % c for c in catalogs)
+    entries = "".join('  <nextCatalog catalog="%s"/>\n' % file_uri("{here}/xmlresolver/" + c) for c in catalogs)
     return ('<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">\n%s</catalog>\n' % entries)
 
 

@@ -3,7 +3,7 @@ ambrel-test is ambrel with the super catalog at "sgml-super-catalog" in the
 scratch directory; the machine's super catalog is never touched."""
 import re
 
-from harness import Case, Match, ABSENT
+from harness import Case, Match, ABSENT, posix_only
 from _ambrel import ENV, sorted_lines
 
 T = "ambrel-test"
@@ -144,7 +144,8 @@ CASES = [
       readonly=["ro"], stderr="could not open f.cat for saving\n", status=2, same=["f.cat", SUPER]),
     # the super catalog does not list a catalog that could not be saved
     s("save onto a full device fails", ["--sgml", "--noout", "--add", "/dev/full", "/sgml/one.cat"],
-      stderr="could not save /dev/full: No space left on device\n", status=2, expect={SUPER: ABSENT}),
+      stderr="could not save /dev/full: No space left on device\n", status=2, expect={SUPER: ABSENT},
+         posix_only=posix_only("dev_full")),
     # after a failed save the later edits are printed instead
     s("failed save stops saving for the rest of the run",
       ["--sgml", "--noout", "--add", "d/f.cat", "/sgml/one.cat", "--add", "g.cat", "/sgml/two.cat"],

@@ -4,6 +4,8 @@ import os
 import random
 import subprocess
 
+from harness import program
+
 B = "brotli"
 
 HELP_BODY = """\
@@ -138,8 +140,8 @@ def with_bin(files=None):
 
 
 def run_own(tmp, *args):
-    exe = os.path.join(open(os.path.join(tmp, ".bin")).read(), B)
-    return subprocess.run([exe, *args], cwd=tmp, capture_output=True)
+    bindir = open(os.path.join(tmp, ".bin")).read()
+    return subprocess.run(program(bindir, B) + list(args), cwd=tmp, capture_output=True)
 
 
 def decodes_to(path, expected, *extra):

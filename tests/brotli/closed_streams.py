@@ -1,6 +1,6 @@
 """Closed standard descriptors at start: no message lands in an output, and
 a closed standard input or output still fails as a read or write error."""
-from harness import Case, ABSENT, CLOSED
+from harness import Case, ABSENT, CLOSED, posix_only
 from _brotli import B, text, stored_stream, with_bin, decodes_to
 
 T = text(50000)
@@ -16,7 +16,9 @@ CASES = [
     Case("closed stdout: a named output is written whole", B, ["-v", "-o", "out.br", "a"], files=with_bin({"a": T}),
          stdout_to=CLOSED, stderr=None, check=decodes_to("out.br", T)),
     Case("closed stdin: reading it fails", B, ["-c"], stdin=CLOSED,
-         stderr="failed to read input [con]: Bad file descriptor\n", status=1),
+         stderr="failed to read input [con]: Bad file descriptor\n", status=1,
+         posix_only=posix_only("closed_stream")),
     Case("closed stdin: decompression into -o fails and leaves nothing", B, ["-d", "-o", "out"], stdin=CLOSED,
-         stderr="failed to read input [con]: Bad file descriptor\n", status=1, expect_files={"out": ABSENT}),
+         stderr="failed to read input [con]: Bad file descriptor\n", status=1, expect_files={"out": ABSENT},
+         posix_only=posix_only("closed_stream")),
 ]

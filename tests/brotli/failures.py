@@ -5,7 +5,7 @@ import os
 import signal
 import stat
 
-from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt
+from harness import Case, ABSENT, EXISTS, TTY, Match, Interrupt, posix_only, pv
 from _brotli import B, text, noise, stored_stream, with_bin, decodes_to, all_of, run_own
 
 T = text(200000)
@@ -147,7 +147,10 @@ CASES = [
     Case("source in a read-only folder", B, ["-j", "-o", "out", "ro/a.txt"], files=with_bin({"ro/a.txt": T}),
          readonly=["ro"], expect_files={"ro/a.txt": T}, check=decodes_to("out", T)),
     Case("input that cannot be read", B, ["d"], setup=["mkdir d"], status=1,
-         stderr="failed to read input [d]: Is a directory\n", expect_files={"d.br": ABSENT}),
+         # Windows cannot open a directory as a file at all
+         stderr={"read": "failed to read input [d]: Is a directory\n",
+                 "open": "failed to open input file [d]: Permission denied\n"}[pv("directory_fails_at")],
+         expect_files={"d.br": ABSENT}),
     Case("full standard output", B, ["-c", "a.txt"], files=A, stdout_to="/dev/full", status=1,
          stderr="failed to write output [con]: %s\n" % FULL),
     Case("full standard output keeps the source under rm", B, ["-c", "-j", "a.txt"], files=A,
@@ -155,32 +158,39 @@ CASES = [
          expect_files={"a.txt": T}),
     Case("short output lost at the flush keeps the source", B, ["-d", "-c", "-j", "s.br"],
          files={"s.br": stored_stream(b"tiny\n")}, stdout_to="/dev/full", status=1,
-         stderr="fclose failed [con]: %s\n" % FULL, expect_files={"s.br": stored_stream(b"tiny\n")}),
+         stderr="fclose failed [con]: %s\n" % FULL, expect_files={"s.br": stored_stream(b"tiny\n")},
+         posix_only=posix_only("dev_full")),
     Case("short compressed output lost at the flush", B, ["-c", "t.txt"], files={"t.txt": b"tiny\n"},
-         stdout_to="/dev/full", status=1, stderr="fclose failed [con]: %s\n" % FULL),
+         stdout_to="/dev/full", status=1, stderr="fclose failed [con]: %s\n" % FULL,
+         posix_only=posix_only("dev_full")),
     Case("full decompression output", B, ["-d", "-c", "--rm", "long.br"], files={"long.br": LONG_BR},
          stdout_to="/dev/full", status=1, stderr="failed to write output [con]: %s\n" % FULL,
          expect_files={"long.br": LONG_BR}),
     # writes beyond the file-size limit fail (the signal ignored): a regular output goes
     Case("failed regular output is removed", "/bin/sh",
          ["-c", "ulimit -f 8; trap '' XFSZ; exec {bin}/brotli -j -q 0 n.bin"], files={"n.bin": NOISE[:1 << 20]},
-         status=1, stderr="failed to write output [n.bin.br]: File too large\n",
-         expect_files={"n.bin": NOISE[:1 << 20], "n.bin.br": ABSENT}),
+         status=1, stderr="failed to write output [n.bin.br]: " + pv("file_too_large") + "\n",
+         expect_files={"n.bin": NOISE[:1 << 20], "n.bin.br": ABSENT},
+         posix_only=posix_only("ulimit")),
     Case("regular output lost at the close is removed", "/bin/sh",
          ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/brotli -j t.txt"], files={"t.txt": b"tiny\n"},
-         status=1, stderr="fclose failed [t.txt.br]: File too large\n",
-         expect_files={"t.txt": b"tiny\n", "t.txt.br": ABSENT}),
+         status=1, stderr="fclose failed [t.txt.br]: " + pv("file_too_large") + "\n",
+         expect_files={"t.txt": b"tiny\n", "t.txt.br": ABSENT},
+         posix_only=posix_only("ulimit")),
     Case("failed regular output of a decompression is removed", "/bin/sh",
          ["-c", "ulimit -f 8; trap '' XFSZ; exec {bin}/brotli -d -j long.br"], files={"long.br": LONG_BR},
-         status=1, stderr="failed to write output [long]: File too large\n",
-         expect_files={"long.br": LONG_BR, "long": ABSENT}),
+         status=1, stderr="failed to write output [long]: " + pv("file_too_large") + "\n",
+         expect_files={"long.br": LONG_BR, "long": ABSENT},
+         posix_only=posix_only("ulimit")),
     # a device is never deleted, even when writing to it failed
     Case("failed device output is not deleted", B, ["-f", "-j", "-o", "full", "a.txt"], files={"a.txt": b"tiny\n"},
          setup=["ln -s /dev/full full"], status=1, stderr="fclose failed [full]: %s\n" % FULL,
-         expect_files={"a.txt": b"tiny\n"}, check=is_link("full")),
+         expect_files={"a.txt": b"tiny\n"}, check=is_link("full"),
+         posix_only=posix_only("dev_full")),
     Case("failed long device output is not deleted", B, ["-d", "-f", "-o", "full", "long.br"],
          files={"long.br": LONG_BR}, setup=["ln -s /dev/full full"], status=1,
-         stderr="failed to write output [full]: %s\n" % FULL, check=is_link("full")),
+         stderr="failed to write output [full]: %s\n" % FULL, check=is_link("full"),
+         posix_only=posix_only("dev_full")),
     Case("squash does not delete a device", B, ["-f", "-s", "-o", "null", "n.bin"], files={"n.bin": noise(1000)},
          setup=["ln -s /dev/null null"], check=is_link("null"), expect_files={"n.bin": noise(1000)}),
 
@@ -192,7 +202,8 @@ CASES = [
 
     Case("a fifo input is opened once", B, ["-o", "out", "fifo"], files=with_bin({"writer.py": PIPE_WRITER}),
          setup=["mkfifo fifo", "(python3 writer.py > /dev/null 2>&1 &)"], timeout=30,
-         check=decodes_from("out", b"payload 1\n")),
+         check=decodes_from("out", b"payload 1\n"),
+         posix_only=posix_only("fifo")),
 
     # an output that is the input is refused before it is created
     Case("output named as the input", B, ["-f", "-j", "-o", "a.txt", "a.txt"], files=A, status=1,
@@ -295,7 +306,8 @@ CASES = [
          setup=["truncate -s 50331660 huge"], expect_files={"a.txt.br": EXISTS}),
     # this one message ends without a newline
     Case("dictionary of unknown size", B, ["-D", "/dev/stdin", "a.txt"], files=A, stdin=b"pipe",
-         status=1, stderr="could not get size of dictionary file [/dev/stdin]", expect_files={"a.txt.br": ABSENT}),
+         status=1, stderr="could not get size of dictionary file [/dev/stdin]", expect_files={"a.txt.br": ABSENT},
+         posix_only=posix_only("devices")),
     Case("dictionary missing on disk", B, ["-d", "-D", "nodict", "a.br"], files={"a.br": BR}, status=1,
          stderr="failed to open dictionary file [nodict]: No such file or directory\n",
          expect_files={"a": ABSENT}),

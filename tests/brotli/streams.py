@@ -2,7 +2,7 @@
 dictionary, concatenated streams, standard streams, removal and times."""
 import os
 
-from harness import Case, ABSENT, EXISTS, Match
+from harness import Case, ABSENT, EXISTS, Match, posix_only
 from _brotli import (B, text, noise, stored_stream, with_bin, decodes_to, window_is, all_of,
                      run_own)
 
@@ -140,7 +140,8 @@ CASES = [
     Case("test with rm removes what tested well", B, ["-t", "-j", "a.br"], files={"a.br": BR},
          expect_files={"a.br": ABSENT, "a": ABSENT}),
     Case("times copied to the output", B, ["a.txt"], files=A, setup=["touch -d @1000000000 a.txt"],
-         check=mtime_is("a.txt.br", 1000000000, mode=0o600)),
+         check=mtime_is("a.txt.br", 1000000000, mode=0o600),
+         posix_only=posix_only("permissions")),
     Case("no-copy-stat keeps the output's own times", B, ["-n", "a.txt"], files=A,
          setup=["touch -d @1000000000 a.txt"], check=mtime_is("a.txt.br", None)),
     Case("squash drops an output not smaller", B, ["-s", "-v", "n.bin"], files={"n.bin": noise(1000)},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmdline.h"
+#include "testsys.h"
 
 using namespace brotli_tool;
 
@@ -29,14 +30,10 @@ std::unique_ptr<Parsed> parse(std::vector<std::string> words, const char *name =
   p->words.insert(p->words.begin(), name);
   for (std::string &w : p->words) p->argv.push_back(w.data());
   set_defaults(&p->s, static_cast<int>(p->argv.size()), p->argv.data());
-  char *text = nullptr;
-  size_t size = 0;
-  FILE *err = open_memstream(&text, &size);
-  p->s.err = err;
+  testsys::Capture err;
+  p->s.err = err.stream();
   p->command = parse_command_line(&p->s);
-  fclose(err);
-  p->err.assign(text, size);
-  free(text);
+  p->err = err.text();
   p->s.err = stderr;
   return p;
 }
@@ -241,13 +238,9 @@ TEST(Comment, Capacity) {
 // Every option of the table is in the help text, and every option the help
 // text shows is in the table ("-#" stands for the digits).
 TEST(Help, MatchesOptionTable) {
-  char *text = nullptr;
-  size_t size = 0;
-  FILE *out = open_memstream(&text, &size);
-  show_help(out, "/x/brotli");
-  fclose(out);
-  std::string help(text, size);
-  free(text);
+  testsys::Capture out;
+  show_help(out.stream(), "/x/brotli");
+  std::string help = out.text();
   EXPECT_EQ(help.rfind("Usage: brotli [OPTION]... [FILE]...\n", 0), 0u);
   std::set<std::string> table;
   for (const OptionRow &row : kOptions) {

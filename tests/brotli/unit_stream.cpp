@@ -8,6 +8,7 @@
 
 #include "codec.h"
 #include "files.h"
+#include "testsys.h"
 
 using namespace brotli_tool;
 
@@ -63,14 +64,9 @@ TEST(Window, Table) {
 }
 
 std::string size_text(uint64_t n) {
-  char *text = nullptr;
-  size_t size = 0;
-  FILE *out = open_memstream(&text, &size);
-  print_size(out, n);
-  fclose(out);
-  std::string s(text, size);
-  free(text);
-  return s;
+  testsys::Capture out;
+  print_size(out.stream(), n);
+  return out.text();
 }
 
 TEST(Sizes, Table) {

@@ -1,6 +1,6 @@
 """Checking: report lines and statuses for well-formed, not well-formed,
 unreadable and missing inputs, whole and streamed, with and without -k."""
-from harness import Case, CLOSED
+from harness import Case, CLOSED, posix_only
 from _ferrow import GOOD, BAD
 
 P = "ferrow"
@@ -35,7 +35,8 @@ CASES = [
     Case("standard input, not well-formed", P, [], stdin=BAD, stdout="STDIN:3:2: mismatched tag\n", status=2),
     Case("standard input over several reads", P, [], stdin=LONG, stdout=rep(LONG_REPORT, "STDIN"), status=2),
     Case("standard input at the largest -g", P, ["-g", "1073740800"], stdin=TAGS),
-    Case("standard input closed", P, [], stdin=CLOSED, stderr="STDIN: Bad file descriptor\n", status=2),
+    Case("standard input closed", P, [], stdin=CLOSED, stderr="STDIN: Bad file descriptor\n", status=2,
+         posix_only=posix_only("closed_stream")),
     Case("long file streamed over several reads", P, ["-r", "long.xml"], files={"long.xml": LONG},
          stdout=rep(LONG_REPORT, "long.xml"), status=2),
     Case("long file with tiny reads", P, ["-r", "-g", "7", "long.xml"], files={"long.xml": LONG},
@@ -74,7 +75,9 @@ CASES = [
          files={"v11.xml": '<?xml version="1.1"?>\n<doc>&#x1;</doc>\n'},
          stdout="v11.xml:2:5: reference to invalid character number\n", status=2),
     Case("parse error to a full standard output", P, ["bad.xml"], files=FILES, stdout_to="/dev/full",
-         stderr="ferrow: error writing standard output: No space left on device\n", status=2),
+         stderr="ferrow: error writing standard output: No space left on device\n", status=2,
+         posix_only=posix_only("dev_full")),
     Case("version to a full standard output", P, ["-v"], stdout_to="/dev/full",
-         stderr="ferrow: error writing standard output: No space left on device\n", status=1),
+         stderr="ferrow: error writing standard output: No space left on device\n", status=1,
+         posix_only=posix_only("dev_full")),
 ]

@@ -2,7 +2,7 @@
 write: no message lands in an output, no partial output stays behind."""
 import signal
 
-from harness import Case, ABSENT, CLOSED, Interrupt
+from harness import Case, ABSENT, CLOSED, Interrupt, posix_only
 
 P = "ferrow"
 BAD = "<a>\n<b>\n</a>\n"
@@ -15,7 +15,8 @@ BIG_SETUP = ["mkdir out", "mkfifo big.xml", "printf '<r>' > part.xml",
 CASES = [
     Case("closed stdout: the report fails as a write error", P, ["-d", "out", "bad.xml"], files={"bad.xml": BAD},
          setup=["mkdir out"], stdout_to=CLOSED, stderr="ferrow: error writing standard output: Bad file descriptor\n",
-         status=2, expect_files={"out/bad.xml": ABSENT}),
+         status=2, expect_files={"out/bad.xml": ABSENT},
+         posix_only=posix_only("closed_stream")),
     Case("closed stderr: messages stay out of later outputs", P, ["-k", "-d", "out", "g.xml", "h.xml"],
          files={"g.xml": "<g>x</g>", "h.xml": "<h/>"}, setup=["mkdir out", "ln -s /dev/full out/g.xml"],
          stderr_to=CLOSED, status=3, expect_files={"out/h.xml": "<h></h>"}),

@@ -1,6 +1,6 @@
 """File input: external entities with -x and -p, Windows code pages with -w,
 and the amplification limits on an entity-expansion attack."""
-from harness import Case, ABSENT
+from harness import Case, ABSENT, posix_only
 
 P = "ferrow"
 
@@ -85,7 +85,8 @@ CASES = [
          files={"sj.xml": encoded("WINDOWS-932", b"\x82\xa0\x93\xfa")}, setup=["mkdir out"],
          expect_files={"out/sj.xml": "<a>\u3042\u65e5</a>"}),
     Case("-w: invalid byte of the code page", P, ["-w", "w.xml"], files={"w.xml": encoded("windows-1252", b"\x81")},
-         stdout="w.xml:1:48: not well-formed (invalid token)\n", status=2),
+         stdout="w.xml:1:48: not well-formed (invalid token)\n", status=2,
+         posix_only=posix_only("cp1252")),
     Case("-w: invalid two-byte sequence", P, ["-w", "sj.xml"], files={"sj.xml": encoded("windows-932", b"\x82\x20")},
          stdout="sj.xml:1:47: not well-formed (invalid token)\n", status=2),
     Case("-w with -e", P, ["-w", "-e", "windows-1251", "-d", "out", "c.xml"], files={"c.xml": b"<a>\xe4</a>"},

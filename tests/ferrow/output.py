@@ -1,6 +1,6 @@
 """Output files of -d: canonical XML, copies and meta-XML traces compared in
 full, and the failures around them (the output removed, the input kept)."""
-from harness import Case, ABSENT, EXISTS
+from harness import Case, ABSENT, EXISTS, posix_only, pv
 from _ferrow import GOOD, BAD
 
 P = "ferrow"
@@ -149,7 +149,7 @@ CASES = [
     # writes beyond the file-size limit fail with the signal ignored
     Case("failed write of a regular output: removed", "/bin/sh",
          ["-c", "ulimit -f 0; trap '' XFSZ; exec {bin}/ferrow -d out g.xml"], files={"g.xml": GOOD}, setup=OUT,
-         expect_files={"out/g.xml": ABSENT}, stderr="out/g.xml: File too large\n", status=3),
+         expect_files={"out/g.xml": ABSENT}, stderr="out/g.xml: " + pv("file_too_large") + "\n", status=3),
     out("output onto a full device", ["-d", "out", "g.xml"], {"g.xml": GOOD}, {"out/g.xml": EXISTS},
         setup=["mkdir out", "ln -s /dev/full out/g.xml"], stderr="out/g.xml: No space left on device\n",
         status=3),
@@ -184,7 +184,8 @@ CASES = [
         status=3),
     Case("standard input redirected from its own output", "/bin/sh", ["-c", "{bin}/ferrow -d out < out/STDIN"],
          files={"out/STDIN": GOOD}, expect_files={"out/STDIN": GOOD},
-         stderr="out/STDIN: refusing to overwrite an input file\n", status=3),
+         stderr="out/STDIN: refusing to overwrite an input file\n", status=3,
+         posix_only=posix_only("stdin_identity")),
     out("two inputs with one output name", ["-k", "-d", "out", "a/g.xml", "b/g.xml"],
         {"a/g.xml": GOOD, "b/g.xml": "<b/>"}, {"out/g.xml": '<a b="2">text</a>'},
         stderr="out/g.xml: already written by this run, not overwritten\n", status=3),

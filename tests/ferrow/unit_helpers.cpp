@@ -12,6 +12,8 @@
 #include "ferrow.h"
 #include "input.h"
 #include "output.h"
+#include "testsys.h"
+#include "values.h"
 
 namespace {
 
@@ -119,13 +121,9 @@ TEST(OptionScan, LimitsAccepted) {
 }
 
 TEST(Usage, ListsEveryOptionAndNoOther) {
-  char *text = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&text, &size);
-  print_usage(f, "ferrow");
-  fclose(f);
-  std::string usage(text, size);
-  free(text);
+  testsys::Capture f;
+  print_usage(f.stream(), "ferrow");
+  std::string usage = f.text();
   std::string letters = option_letters();
   for (char c : letters) {
     bool listed = usage.find(std::string("\n  -") + c + " ") != std::string::npos ||
@@ -147,7 +145,8 @@ TEST(OutputPath, Naming) {
       {"out", "x/y/a.xml", "out/a.xml"},
       {"out", "/abs/a.xml", "out/a.xml"},
       {"out", "x/", "out/"},
-      {"out", "x\\a.xml", "out/x\\a.xml"},  // a backslash is part of a POSIX file name
+      // a backslash is part of a POSIX file name, and separates on Windows
+      {"out", "x\\a.xml", plat::isPathSeparator('\\') ? "out\\a.xml" : "out/x\\a.xml"},
       {"", "a.xml", "/a.xml"},
   };
   for (const Row &row : rows) {
@@ -186,7 +185,8 @@ TEST(CodePage, SingleByteTable) {
   EXPECT_EQ(map['A'], 'A');
   EXPECT_EQ(map[0x80], 0x20AC);
   EXPECT_EQ(map[0xE9], 0xE9);
-  EXPECT_EQ(map[0x81], -1);
+  // undefined in the C library's table; Windows maps it to U+0081
+  EXPECT_EQ(map[0x81], testsys::kSystemCodePages ? 0x81 : -1);
 }
 
 TEST(CodePage, DoubleByteTable) {

@@ -67,7 +67,7 @@ class Case:
                  stdin=b"", stdout="", stderr="", status=0, files=None, setup=(),
                  expect_files=None, stdout_to=None, stderr_to=None, readonly=(),
                  interrupt=None, check=None, timeout=120, cwd=None, tty_input=None,
-                 skip=None):
+                 skip=None, posix_only=None):
         self.name = name
         self.prog = prog            # program name in the bin directory
         self.args = list(args)
@@ -90,6 +90,88 @@ class Case:
         self.cwd = cwd              # relative to the scratch directory
         self.tty_input = tty_input  # lines typed at a pseudo-terminal, with TTY
         self.skip = skip            # a reason to skip, or None
+        self.posix_only = posix_only  # why the case needs a POSIX system, or None
+
+
+# The platform the programs under test were built for: "posix", or "windows"
+# when the runner starts them under Wine.  Set by the runner before it loads
+# the tables.
+PLATFORM = "posix"
+
+# Texts and names that differ by platform, one row per value.
+_VALUES = {
+    "null_device":     {"posix": "/dev/null", "windows": "NUL"},
+    "sep":             {"posix": "/", "windows": "\\"},
+    "xml_catalog":     {"posix": "file:///etc/xml/catalog", "windows": "file://C:/Tolvane/etc/xml/catalog"},
+    "sgml_catalog":    {"posix": "/etc/sgml/catalog", "windows": "C:/Tolvane/etc/sgml/catalog"},
+    "module_suffix":   {"posix": ".so", "windows": ".dll"},
+    "exe_suffix":      {"posix": "", "windows": ".exe"},
+    # "%p" of the C library: glibc 0x7f.., MinGW-w64 16 hex digits
+    "pointer_re":      {"posix": r"0x[0-9a-f]+", "windows": r"\b[0-9A-Fa-f]{16}\b"},
+    # a directory named as an input: POSIX opens it and fails to read it,
+    # Windows fails to open it
+    "directory_fails_at": {"posix": "read", "windows": "open"},
+    # a write past a file-size limit (Wine reports EFBIG as an invalid argument)
+    "file_too_large":  {"posix": "File too large", "windows": "Invalid argument"},
+}
+
+
+# Why a case runs on POSIX systems only (Case.posix_only), by fixture.  The
+# runner counts these apart when it runs the Windows build under Wine.
+_POSIX_ONLY = {
+    "permissions": "permission bits (Windows keeps only the read-only attribute)",
+    "symlinks": "POSIX symbolic links (Wine shows one as its target and has no mklink)",
+    "dev_full": "/dev/full (Wine reports a full device as an I/O error, or not at all)",
+    "other_user": "running as another user",
+    "signals": "signals",
+    "shell": "a POSIX shell run from the program (os.execute)",
+    "ulimit": "a file-size limit that Wine passes on differently (extra or missing close errors)",
+    "fifo": "FIFOs (Wine opens a POSIX FIFO once more to ask for its status)",
+    "devices": "POSIX device names (/dev/stdin)",
+    "closed_stream": "a closed standard stream (Wine starts the program with a handle that is not one)",
+    "stdin_identity": "the file behind a standard stream (Wine gives one inherited from the host no volume)",
+    "cp1252": "byte 0x81 of code page 1252, which Windows maps to U+0081 where iconv refuses it",
+}
+
+
+def posix_only(fixture):
+    """The reason for Case(posix_only=...) of a fixture of _POSIX_ONLY."""
+    return _POSIX_ONLY[fixture]
+
+
+# Set by the runner under Wine: the command that runs a built program.
+_program_command = None
+
+
+def program(bindir, prog):
+    """The command (a list) that runs one of the built programs, for checks
+    that run a tool themselves."""
+    if _program_command:
+        return _program_command(bindir, prog)
+    return [bindir.rstrip("/") + "/" + prog]
+
+
+def pv(name):
+    """The platform's value of `name` (see _VALUES)."""
+    return _VALUES[name][PLATFORM]
+
+
+def windows():
+    return PLATFORM == "windows"
+
+
+def text_file(data):
+    """A file's bytes with the CR LF line ends of a Windows text file made LF
+    (only when every line ends so)."""
+    if windows() and data.count(b"\n") == data.count(b"\r\n"):
+        return data.replace(b"\r\n", b"\n")
+    return data
+
+
+def file_uri(path):
+    """A file: URI of an absolute path as the platform's libxml2 reads it:
+    file:///tmp/x on POSIX, file:///Z:/tmp/x under Wine (drive Z: is /)."""
+    return ("file:///Z:" if windows() else "file://") + path
 
 
 def _deps_prefix():

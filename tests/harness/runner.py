@@ -3,7 +3,15 @@
 against the built programs by explicit path.  For a failing case it prints the
 command and a diff of what differed.  Exit status 0 when every case passed.
 
-usage: runner.py --bin DIR [--only SUBSTRING] TABLE.py...
+usage: runner.py --bin DIR [--only SUBSTRING] [--wine WINE] TABLE.py...
+
+With --wine the programs are Windows builds (PROG.exe in DIR), started under
+Wine through DIR/winlaunch.exe, which gives them the argv[0] a case asks for;
+a case with an invocation name runs a copy of the program under that name.
+Standard output and error are compared as text in the CR LF form a Windows
+program writes in text mode (see text_stream).  Setup commands that name a
+program of {bin} run its Windows build.  Cases marked posix_only are counted
+apart.
 """
 import argparse
 import difflib
@@ -11,6 +19,7 @@ import importlib.util
 import os
 import pty
 import pwd
+import re
 import select
 import shlex
 import shutil
@@ -24,6 +33,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as H  # noqa: E402
 
 BASE_ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "LANG": "C", "TZ": "UTC"}
+# the Wine program, when the programs under test are Windows builds
+WINE = None
+WINE_ENV = ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "WINESERVER")
+SHIMS = None  # {bin} of setup commands under Wine (see make_shims)
 # the sanitizer build's settings (scripts/test.sh) reach every case
 BASE_ENV.update({k: v for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")})
 
@@ -55,6 +68,31 @@ class Ctx:
 
 def as_text(b):
     return b.decode("utf-8", "backslashreplace") if isinstance(b, bytes) else b
+
+
+def text_stream(actual):
+    """A standard stream of a Windows program, for comparison with the LF
+    text of a case: a stream in text mode ends every line with CR LF, and is
+    compared with those made LF; a stream in binary mode (or one that mixes
+    both) is compared byte for byte."""
+    if actual.count(b"\n") == actual.count(b"\r\n"):
+        return actual.replace(b"\r\n", b"\n")
+    return actual
+
+
+def posix_only(case):
+    """Why a case cannot run on Windows, or None."""
+    if case.posix_only:
+        return case.posix_only
+    if case.stdin is H.TTY:
+        return "pseudo-terminal"
+    if case.interrupt:
+        return "signals"
+    if case.readonly:
+        return "read-only directory (run as another user)"
+    if any("/dev/full" in str(v) for v in [case.stdout_to, case.stderr_to] + case.args + case.setup):
+        return H.posix_only("dev_full")
+    return None
 
 
 def compare(label, expected, actual):
@@ -108,14 +146,31 @@ def run_case(case, ctx, table_path):
         env[k] = ctx.sub(v)
     for k in case.unset:
         env.pop(k, None)
+    if WINE:
+        # Wine keeps the socket of its server under TMPDIR: the run's own
+        # one, so that every case reaches the one server of the run
+        env.pop("TMPDIR")
+        for k in WINE_ENV + ("TMPDIR",):
+            if k in os.environ:
+                env[k] = os.environ[k]
+        # Wine turns the arguments into the program's UTF-16 command line by
+        # the host's character set: UTF-8, so that every name comes through
+        env["LC_ALL"] = env["LANG"] = "C.UTF-8"
     for cmd in case.setup:
-        r = subprocess.run(ctx.sub(cmd), shell=True, cwd=tmp, env=dict(env, PATH=os.environ["PATH"]),
+        cmd = ctx.sub(cmd.replace("{bin}", SHIMS) if WINE else cmd)
+        r = subprocess.run(cmd, shell=True, cwd=tmp, env=dict(env, PATH=os.environ["PATH"]),
                            capture_output=True)
         if r.returncode != 0:
-            return ["setup command failed: %s" % ctx.sub(cmd), as_text(r.stderr)]
+            return ["setup command failed: %s" % cmd, as_text(r.stderr)]
 
     exe = os.path.join(ctx.bin, case.prog)
-    argv = [ctx.sub(case.argv0) if case.argv0 else exe] + [ctx.sub(a) for a in case.args]
+    # a program outside {bin} (a shell around one of ours) runs as it is
+    native = WINE and os.path.isabs(case.prog)
+    args = [a.replace("{bin}", SHIMS) if native else a for a in case.args]
+    argv = [ctx.sub(case.argv0) if case.argv0 else exe] + [ctx.sub(a) for a in args]
+    shown_argv0 = argv[0]
+    if WINE and not native:
+        exe, argv = wine_command(ctx, case, exe, argv)
     cwd = os.path.join(tmp, ctx.sub(case.cwd)) if case.cwd else tmp
     preexec = None
     user = None
@@ -131,7 +186,7 @@ def run_case(case, ctx, table_path):
     shown = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in case.env.items())
     command = (shown + " " if shown else "") + " ".join(shlex.quote(a) for a in argv)
     if case.argv0:
-        command += "   (argv[0] %s, program %s)" % (argv[0], exe)
+        command += "   (argv[0] %s, program %s)" % (shown_argv0, exe)
     try:
         if case.stdin is H.TTY:
             out, err, status = run_tty(case, exe, argv, env, cwd, ctx)
@@ -144,6 +199,8 @@ def run_case(case, ctx, table_path):
             os.chmod(os.path.join(tmp, ctx.sub(d)), 0o755)
 
     problems = []
+    if WINE:
+        out, err = text_stream(out), text_stream(err)
     problems += compare("stdout", ctx.sub(case.stdout), out)
     problems += compare("stderr", ctx.sub(case.stderr), err)
     if case.status is not None and status != case.status:
@@ -162,7 +219,10 @@ def run_case(case, ctx, table_path):
             if msg:
                 problems.append("file %s: %s" % (rel, msg))
         else:
-            problems += compare("file " + rel, ctx.sub(want), open(p, "rb").read())
+            data = open(p, "rb").read()
+            if WINE and isinstance(want, str):
+                data = H.text_file(data)
+            problems += compare("file " + rel, ctx.sub(want), data)
     if case.check:
         msg = case.check(tmp)
         if msg:
@@ -170,6 +230,60 @@ def run_case(case, ctx, table_path):
     if problems:
         problems.insert(0, "command: " + command)
     return problems
+
+
+def wine_command(ctx, case, exe, argv):
+    """(program, argument vector) that run a case's Windows program under Wine.
+
+    The launcher starts PROG.exe with argv[0] as the case gives it (the POSIX
+    path of the program when it gives none).  An invocation name runs a copy
+    named after it, as the Windows package installs the aliases."""
+    program = exe + ".exe"
+    if case.argv0:
+        name = re.split(r"[/\\]", argv[0])[-1]
+        if not name.lower().endswith(".exe"):
+            name += ".exe"
+        copy = os.path.join(ctx.tmp, ".alias", name)
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        shutil.copyfile(program, copy)
+        program = copy
+    launcher = os.path.join(ctx.bin, "winlaunch.exe")
+    return WINE, [WINE, launcher, windows_path(program)] + argv
+
+
+def wine_hiccup(problems):
+    """What in a failed case's report is Wine's own failure rather than the
+    program's (under load Wine now and then cannot start a process or loses
+    its server connection), or None.  Such a case is run again."""
+    for line in problems:
+        for sign in ("wine client error:", "winlaunch: cannot start"):
+            if sign in line:
+                return line.strip()
+    return None
+
+
+def make_shims(bindir):
+    """A folder that stands for {bin} in setup commands: for each Windows
+    program a script of its name that runs it under Wine, and links to
+    everything else of {bin}.  Returns its path."""
+    d = tempfile.mkdtemp(prefix="wine-shims-")
+    for name in os.listdir(bindir):
+        stem = name[:-4] if name.endswith(".exe") else None
+        if stem and stem != "winlaunch":
+            with open(os.path.join(d, stem), "w") as f:
+                f.write("#!/bin/sh\nexec %s %s %s %s \"$@\"\n" % (
+                    shlex.quote(WINE), shlex.quote(os.path.join(bindir, "winlaunch.exe")),
+                    shlex.quote(windows_path(os.path.join(bindir, name))),
+                    shlex.quote(os.path.join(bindir, stem))))
+            os.chmod(os.path.join(d, stem), 0o755)
+        elif not stem:
+            os.symlink(os.path.join(bindir, name), os.path.join(d, name))
+    return d
+
+
+def windows_path(path):
+    """The name Wine gives a POSIX path on its drive Z: (the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def stream_target(spec, tmp, ctx, mode):
@@ -310,9 +424,18 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--only", default=None)
+    ap.add_argument("--wine", default=None)
     ap.add_argument("tables", nargs="+")
     a = ap.parse_args()
     bindir = os.path.abspath(a.bin)
+    global WINE, SHIMS
+    if a.wine:
+        WINE = a.wine
+        H.PLATFORM = "windows"
+        SHIMS = make_shims(bindir)
+        H._program_command = lambda b, prog: [WINE, os.path.join(b, "winlaunch.exe"),
+                                              windows_path(os.path.join(b, prog + ".exe")), os.path.join(b, prog)]
+    failed = total = skipped = posix = 0
     # tables may ask which library headers the build used
     os.environ["TOLVANE_BIN"] = bindir
     failed = total = skipped = 0
@@ -326,13 +449,22 @@ def main():
                 skipped += 1
                 print("SKIP %s: %s" % (case.name, case.skip))
                 continue
-            tmp = tempfile.mkdtemp(prefix="case-")
-            os.chmod(tmp, 0o755)
-            try:
-                problems = run_case(case, Ctx(tmp, bindir, here), table)
-            finally:
-                subprocess.run(["chmod", "-R", "u+rwX", tmp], capture_output=True)
-                shutil.rmtree(tmp, ignore_errors=True)
+            why = posix_only(case) if WINE else None
+            if why:
+                posix += 1
+                print("POSIX %s: %s" % (case.name, why))
+                continue
+            for attempt in range(3 if WINE else 1):
+                tmp = tempfile.mkdtemp(prefix="case-")
+                os.chmod(tmp, 0o755)
+                try:
+                    problems = run_case(case, Ctx(tmp, bindir, here), table)
+                finally:
+                    subprocess.run(["chmod", "-R", "u+rwX", tmp], capture_output=True)
+                    shutil.rmtree(tmp, ignore_errors=True)
+                if not (problems and wine_hiccup(problems)):
+                    break
+                print("again %s: Wine failed to run it (%s)" % (case.name, wine_hiccup(problems)))
             if problems:
                 failed += 1
                 print("FAIL %s" % case.name)
@@ -340,7 +472,10 @@ def main():
                     print("  " + line)
             else:
                 print("ok   %s" % case.name)
-    print("%d cases, %d failed, %d skipped" % (total, failed, skipped))
+    if SHIMS:
+        shutil.rmtree(SHIMS, ignore_errors=True)
+    print("%d cases, %d failed, %d skipped%s" % (total, failed, skipped,
+                                               ", %d POSIX-only" % posix if WINE else ""))
     return 1 if failed else 0
 
 

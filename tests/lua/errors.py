@@ -1,5 +1,5 @@
 # Error objects, the script-argument count, interrupts.
-from harness import Case, Interrupt, Match
+from harness import Case, Interrupt, Match, posix_only
 from _lua import interrupted, traceback
 
 
@@ -60,5 +60,6 @@ CASES = [
       stderr=Match(r"lua: (\./spin\.lua:\d+: )?interrupted!\nstack traceback:\n(\t\[C\]: in .*\n)?"
                    r"\t\./spin\.lua:\d+: in main chunk\n\t\[C\]: in function 'require'\n\t\[C\]: in \?\n"),
       status=1),
-    L("a second interrupt before the hook fires ends the process", ["-e", SEARCH], status=-2, timeout=60),
+    L("a second interrupt before the hook fires ends the process", ["-e", SEARCH], status=-2, timeout=60,
+         posix_only=posix_only("signals")),
 ]

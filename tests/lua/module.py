@@ -1,8 +1,9 @@
 # C modules resolve the Lua API from the interpreter: luaprobe.so is linked
-# against nothing (it is built beside the programs, in lua-modules/).
-from harness import Case, Contains, library_text
+# against nothing (it is built beside the programs, in lua-modules/); on
+# Windows luaprobe.dll imports it from the interpreter's import library.
+from harness import Case, Contains, library_text, pv
 
-CPATH = {"LUA_CPATH_5_5": "{bin}/lua-modules/?.so"}
+CPATH = {"LUA_CPATH_5_5": "{bin}/lua-modules/?" + pv("module_suffix")}
 
 
 def L(name, args, **kw):

@@ -5,6 +5,8 @@ import difflib
 import os
 import re
 
+from harness import pv, text_file
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -13,7 +15,7 @@ def masked(text):
 
     def sub(m):
         return names.setdefault(m.group(0), "@%d" % (len(names) + 1))
-    return re.sub(r"0x[0-9a-f]+", sub, text)
+    return re.sub(pv("pointer_re"), sub, text)
 
 
 def listing_is(expected, out="out.txt"):
@@ -25,7 +27,7 @@ def listing_is(expected, out="out.txt"):
 
     def check(tmp):
         with open(os.path.join(tmp, out), "rb") as f:
-            got = masked(f.read().decode("latin-1"))
+            got = masked(text_file(f.read()).decode("latin-1"))
         if got == expected:
             return None
         return "listing differs:\n" + "".join(difflib.unified_diff(

@@ -1,6 +1,6 @@
 # Compiling, stripping and merging.  Chunks are checked by running them with
 # the project's own interpreter: pemric runs in the set-up, lua is the case.
-from harness import Case, ABSENT, EXISTS, Match
+from harness import Case, ABSENT, EXISTS, Match, posix_only, pv
 
 A = {"a.lua": "print('a', ...)\nx = 1\n", "b.lua": "print('b', x)\nreturn 'ignored'\n",
      "c.lua": "print('c')\n", "e.lua": "local t = nil\nt.x = 1\n"}
@@ -106,13 +106,14 @@ CASES = [
     # pemric runs in the set-up under the limit; the case only runs an empty chunk
     Case("a regular output that fails to write is removed", "lua", ["-e", ""], files={"big.lua": BIG},
          setup=[LIMITED], expect_files={"out.chunk": ABSENT, "status.txt": "1\n",
-                                        "err.txt": "{bin}/pemric: cannot write out.chunk: File too large\n"}),
+                                        "err.txt": "{bin}/pemric: cannot write out.chunk: " + pv("file_too_large") + "\n"}),
     Case("an input rewritten in place that fails to write is kept", "lua", ["-e", ""], files={"big.lua": BIG},
          setup=[IN_PLACE], check=unchanged_alone,
-         expect_files={"status.txt": "1\n", "err.txt": "{bin}/pemric: cannot write big.chunk: File too large\n"}),
+         expect_files={"status.txt": "1\n", "err.txt": "{bin}/pemric: cannot write big.chunk: " + pv("file_too_large") + "\n"}),
     run("an input rewritten in place through a link", ["-s", "-o", "link.chunk", "link.chunk"], ["e.chunk"],
         setup=["{bin}/pemric -o e.chunk e.lua && ln -s e.chunk link.chunk"], check=still_link,
-        stderr=Match(r"lua: \?:\?: .*"), status=1),
+        stderr=Match(r"lua: \?:\?: .*"), status=1,
+         posix_only=posix_only("symlinks")),
     # (the empty read-only directory only makes the case run as an ordinary user)
     P("a read-only input is not rewritten in place", ["-s", "-o", "e.chunk", "e.chunk"], files=A,
       setup=["{bin}/pemric -o e.chunk e.lua && cp e.chunk e.orig && chmod 444 e.chunk && mkdir ro"], readonly=["ro"],

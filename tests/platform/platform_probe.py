@@ -1,4 +1,4 @@
-from harness import Case, TTY, CLOSED
+from harness import Case, TTY, CLOSED, pv
 
 P = "platform-probe"
 
@@ -18,9 +18,12 @@ CASES = [
          stdout="same\n"),
     Case("copy is a different file", P, ["same", "a", "b"], setup=["echo x > a", "cp a b"],
          stdout="different\n"),
-    Case("kinds followed and not", P, ["kind", "f", "d", "l", "p", "/dev/null", "gone"],
-         setup=["echo x > f", "mkdir d", "ln -s f l", "mkfifo p"],
-         stdout="f regular regular\nd directory directory\nl regular link\np fifo fifo\n"
-                "/dev/null character character\ngone missing missing\n"),
-    Case("null device discards", P, ["null"], stdout="/dev/null\n"),
+    Case("kinds followed and not", P, ["kind", "f", "d", "p", pv("null_device"), "gone"],
+         setup=["echo x > f", "mkdir d", "mkfifo p"],
+         stdout="f regular regular\nd directory directory\np fifo fifo\n"
+                "%s character character\ngone missing missing\n" % pv("null_device")),
+    Case("a symbolic link is seen as one", P, ["kind", "l"], setup=["echo x > f", "ln -s f l"],
+         stdout="l regular link\n",
+         posix_only="symbolic links: Wine shows a POSIX link as its target and has no mklink"),
+    Case("null device discards", P, ["null"], stdout=pv("null_device") + "\n"),
 ]

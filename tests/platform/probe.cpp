@@ -35,6 +35,12 @@ int main(int argc, char **argv) {
     printf("%s\n", plat::sameFile(a, b) ? "same" : "different");
     return 0;
   }
+  if (argc > 2 && strcmp(argv[1], "same-stdin") == 0) {
+    plat::FileStat a, b;
+    if (plat::statFd(0, &a) != 0 || plat::statPath(argv[2], &b) != 0) return 2;
+    printf("%s\n", plat::sameFile(a, b) ? "same" : "different");
+    return 0;
+  }
   if (argc > 2 && strcmp(argv[1], "kind") == 0) {
     for (int i = 2; i < argc; i++) {
       plat::FileStat st;
@@ -51,6 +57,6 @@ int main(int argc, char **argv) {
     printf("%s\n", plat::nullDevice);
     return 0;
   }
-  fprintf(stderr, "usage: probe console|same A B|kind PATH...|null\n");
+  fprintf(stderr, "usage: probe console|same A B|same-stdin A|kind PATH...|null\n");
   return 2;
 }

@@ -6,7 +6,7 @@ import random
 import re
 
 from _core import no_temporary, Q, DECL, THREE
-from harness import ABSENT, Match
+from harness import ABSENT, Match, posix_only, pv
 
 A = {"a.xml": THREE}
 NS = {"n.xml": DECL + '<n:r xmlns:n="urn:n"/>\n'}
@@ -48,7 +48,8 @@ CASES = [
       stdout=DECL + "<r><a>x</a></r>\n", stderr=Match(LIB)),
     Q("a directory as input", ["."], stderr=Match(LIB), status=4),
     # a read error is not the end of the input
-    Q("a directory as push input", ["--push", "."], stderr=Match(LIB + r"Can't read \.\n"), status=4),
+    Q("a directory as push input", ["--push", "."], stderr=Match(LIB + r"Can't %s \.\n" % pv("directory_fails_at")),
+      status=4),
     # an endless input is read only as long as the parser takes it
     Q("push input that never ends", ["--push", "/dev/zero"], stderr=Match(LIB + "Start tag expected.*"),
       status=4, timeout=20),
@@ -115,13 +116,16 @@ CASES = [
               "exec setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups {bin}/quelder -o d/out.xml a.xml"],
       prog="/bin/sh", files=dict(A, **{"d/out.xml": "OLD"}), stderr=Match(LIB + "failed save to d/out.xml\n"),
       status=6, expect_files={"d/out.xml": "OLD"}, check=no_temporary,
-      skip=None if os.geteuid() == 0 else "needs root to give the file another owner"),
+      skip=None if os.geteuid() == 0 else "needs root to give the file another owner",
+      posix_only=posix_only("other_user")),
     Q("a replaced output file keeps its mode", ["-o", "out.xml", "a.xml"], files=dict(A, **{"out.xml": "OLD"}),
       setup=["chmod 640 out.xml"], expect_files={"out.xml": THREE},
       check=lambda tmp: None if oct(os.stat(os.path.join(tmp, "out.xml")).st_mode & 0o777) == "0o640"
-      else "mode changed"),
+      else "mode changed",
+         posix_only=posix_only("permissions")),
     Q("an output link is written through", ["-o", "link.xml", "a.xml"], files=dict(A, **{"real.xml": "OLD"}),
       setup=["ln -s real.xml link.xml"], expect_files={"real.xml": THREE},
-      check=lambda tmp: None if os.path.islink(os.path.join(tmp, "link.xml")) else "link replaced"),
+      check=lambda tmp: None if os.path.islink(os.path.join(tmp, "link.xml")) else "link replaced",
+         posix_only=posix_only("symlinks")),
     Q("strict namespaces accept declared prefixes", ["--strict-namespace", "--noout", "n.xml"], files=NS),
 ]

@@ -1,6 +1,6 @@
 """Usage, version, unknown options, numeric values and the option warnings."""
 from _core import Q, THREE, HTML, HTML_DOCTYPE, RNG
-from harness import ABSENT, library_text
+from harness import ABSENT, library_text, pv
 
 LINES = [
     "Parse the XML files and output the result of the parsing",
@@ -51,7 +51,7 @@ LINES = [
     "--nsclean : remove redundant namespace declarations",
     "--catalogs : use SGML catalogs from $SGML_CATALOG_FILES",
     " " * 13 + "otherwise XML Catalogs starting from ",
-    " " * 9 + "file:///etc/xml/catalog are activated by default",
+    " " * 9 + pv("xml_catalog") + " are activated by default",
     "--nocatalogs: deactivate all catalogs",
     "--auto : generate a small doc on the fly",
     "--xinclude : do XInclude processing",

@@ -4,7 +4,7 @@ line limits) and one session on a terminal for the prompt."""
 import os
 import stat
 
-from harness import ABSENT, TTY, Case, Contains, Match
+from harness import ABSENT, TTY, Case, Contains, Match, posix_only
 
 ENV = {"XML_CATALOG_FILES": ""}
 
@@ -164,7 +164,8 @@ CASES = [
     sh("save keeps permissions and links",
        "set <n/>\nsave\nsave link.xml\ncd n\nwrite d.xml\nbye\n", "/ > / > / > / > n > n > ",
        setup=["chmod 640 d.xml", "ln -s d.xml link.xml"], check=kept_in_place,
-       expect_files={"d.xml": "<n/>"}),
+       expect_files={"d.xml": "<n/>"},
+         posix_only=posix_only("permissions")),
     # A directory that takes no new file still lets its files be rewritten.
     sh("write into a read-only directory", "cd a/b[1]\nwrite ro/x.xml\nbye\n", "/ > b > b > ",
        files=dict(FILES, **{"ro/x.xml": "old"}), readonly=["ro"],

@@ -5,7 +5,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import ABSENT, EXISTS, TTY, Case, Contains, Match  # noqa: E402
+from harness import ABSENT, EXISTS, TTY, Case, Contains, Match, posix_only, pv  # noqa: E402
 from _frames import raw_frame  # noqa: E402
 
 HELLO_ZST = raw_frame(b"hello\n")
@@ -105,14 +105,17 @@ CASES = [
 
     # names: links, lists, directories
     Case("symbolic link inputs are ignored", "zstd", ["-q", "l", "f"], files={"f": "abc"}, setup=["ln -s f l"],
-         expect_files={"f.zst": EXISTS, "l.zst": ABSENT}),
+         expect_files={"f.zst": EXISTS, "l.zst": ABSENT},
+         posix_only=posix_only("symlinks")),
     Case("only links: status 1", "zstd", ["l"], files={"f": "abc"}, setup=["ln -s f l"],
-         stderr="Warning : l is a symbolic link, ignoring \n", status=1, expect_files={"l.zst": ABSENT}),
+         stderr="Warning : l is a symbolic link, ignoring \n", status=1, expect_files={"l.zst": ABSENT},
+         posix_only=posix_only("symlinks")),
     Case("-f keeps links", "zstd", ["-q", "-f", "l"], files={"f": "abc"}, setup=["ln -s f l"],
          expect_files={"l.zst": EXISTS}),
     Case("a link to a named pipe is kept", "zstd", ["-q", "-c", "l"],
          setup=["mkfifo p", "ln -s p l", "(printf 'piped data' > p &) >/dev/null 2>&1"],
-         stdout=Match(r"\(\\xb5/\\xfd.*piped data.*")),
+         stdout=Match(r"\(\\xb5/\\xfd.*piped data.*"),
+         posix_only=posix_only("symlinks")),
     Case("list file with CR LF lines", "zstd", ["-q", "--filelist", "list"],
          files={"list": "a\r\nsub/b\r\n", "a": "1", "sub/b": "2"},
          expect_files={"a.zst": EXISTS, "sub/b.zst": EXISTS}),
@@ -126,17 +129,20 @@ CASES = [
          expect_files={"d/a.zst": EXISTS, "d/sub/b.zst": EXISTS, "f.zst": EXISTS}),
     Case("-r skips links inside directories", "zstd", ["-r", "d"], files={"d/a": "1", "t": "2"},
          setup=["ln -s ../t d/l"], stderr=Contains("Warning : d/l is a symbolic link, ignoring\n"),
-         expect_files={"d/a.zst": EXISTS, "d/l.zst": ABSENT}),
+         expect_files={"d/a.zst": EXISTS, "d/l.zst": ABSENT},
+         posix_only=posix_only("symlinks")),
     Case("-r -f ends a link cycle", "zstd", ["-r", "-f", "d"], files={"d/a": "1"}, setup=["ln -s . d/self", "ln -s .. d/sub"],
          stderr=Contains("Warning : d/self leads back into a directory being walked, ignoring\n",
                          "Warning : d/sub/d leads back into a directory being walked, ignoring\n"),
-         expect_files={"d/a.zst": EXISTS}, timeout=20),
+         expect_files={"d/a.zst": EXISTS}, timeout=20,
+         posix_only=posix_only("symlinks")),
     Case("-r with an unreadable directory fails", "zstd", ["-q", "-r", "d"], files={"d/a": "1", "ro/x": ""},
          setup=["mkdir d/locked", "chmod 000 d/locked"], readonly=["ro"],
          stderr="Cannot open directory 'd/locked'\n", status=1, expect_files={"d/a.zst": EXISTS}),
     # a tree deeper than a path can name: the entries beyond are reported, not lost in silence
     Case("-r with entries too deep to examine fails", "zstd", ["-q", "-r", "deep"], files={"deep/a": "1"},
          setup=["cd deep && python3 -c \"import os\nfor _ in range(20): os.mkdir('d' * 250); os.chdir('d' * 250)\nopen('f', 'w').write('x')\""],
-         stderr=Contains("zstd: can't stat deep/ddd", ": File name too long -- ignored \n"), status=1,
+         stderr=Contains("zstd: can't stat deep%sddd" % pv("sep"), ": File name too long -- ignored \n"),
+         status=1,
          expect_files={"deep/a.zst": EXISTS}),
 ]

@@ -2,7 +2,7 @@
 mode, declared stream sizes, and the parameters that change the frame."""
 import os
 
-from harness import ABSENT, EXISTS, Case, Contains, Match
+from harness import ABSENT, EXISTS, Case, Contains, Match, posix_only
 from _fileio_data import LARGE, SMALL, TEXT, file_mode, file_mtime, same_files
 
 Z = "zstd"
@@ -19,7 +19,8 @@ CASES = [
     Case("empty input has no percentage", Z, ["e"], files={"e": ""},
          stderr="e                    :  (     0 B =>     13 B, e.zst) \n", expect_files={"e.zst": EXISTS}),
     Case("permissions are copied to the output", Z, ["-q", "a"], files={"a": SMALL}, setup=["chmod 640 a"],
-         check=file_mode("a.zst", 0o640)),
+         check=file_mode("a.zst", 0o640),
+         posix_only=posix_only("permissions")),
     Case("modification time is copied", Z, ["-q", "a"], files={"a": SMALL}, setup=["touch -d @1000000000 a"],
          check=file_mtime("a.zst", 1000000000)),
     # dictionaries

@@ -4,7 +4,7 @@ destinations that are not regular files."""
 import os
 import signal
 
-from harness import ABSENT, EXISTS, Case, Contains, Interrupt
+from harness import ABSENT, EXISTS, Case, Contains, Interrupt, posix_only
 from _fileio_data import LARGE, SMALL, TEXT, file_mode
 
 Z = "zstd"
@@ -56,7 +56,8 @@ CASES = [
          expect_files={"a.zst": "keep"}),
     Case("dangling link as destination is replaced", Z, ["-f", "a", "-o", "l"], files={"a": SMALL},
          setup=["ln -s gone l"], stderr=Contains("a"), status=0,
-         check=lambda tmp: None if not os.path.islink(os.path.join(tmp, "l")) else "link kept"),
+         check=lambda tmp: None if not os.path.islink(os.path.join(tmp, "l")) else "link kept",
+         posix_only=posix_only("symlinks")),
     # --rm removes a source only after a complete output
     Case("--rm keeps the source of a failed decompression", Z, ["-d", "--rm", "bad.zst"],
          files={"bad.zst": b"\x28\xb5\x2f\xfd" + bytes(range(40))},
@@ -73,7 +74,8 @@ CASES = [
     # an output that fails on a full device keeps the source, whether the
     # failure shows when a block is written or only when the file is closed
     Case("--rm onto a full device, failing at close", Z, ["-q", "--rm", "a", "-o", "/dev/full"], files={"a": SMALL},
-         stderr="zstd: /dev/full: No space left on device \n", status=1, expect_files={"a": SMALL}),
+         stderr="zstd: /dev/full: No space left on device \n", status=1, expect_files={"a": SMALL},
+         posix_only=posix_only("dev_full")),
     # more than the output stream's 1 MiB buffer holds
     Case("--rm onto a full device, failing on a block", Z, ["-q", "--rm", "a", "-o", "/dev/full"],
          setup=["head -c 2097152 /dev/urandom > a"],
@@ -81,7 +83,8 @@ CASES = [
          expect_files={"a": EXISTS}),
     Case("-d --rm onto a full device, failing at close", Z, ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"],
          files={"a": SMALL}, setup=["{bin}/zstd -q a"], stderr="zstd: /dev/full: No space left on device \n",
-         status=1, expect_files={"a.zst": EXISTS}),
+         status=1, expect_files={"a.zst": EXISTS},
+         posix_only=posix_only("dev_full")),
     Case("-d --rm onto a full device, failing on the writer thread", Z,
          ["-q", "-d", "--rm", "a.zst", "-o", "/dev/full"], files={"a": LARGE * 4}, setup=["{bin}/zstd -q a"],
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,
@@ -101,7 +104,8 @@ CASES = [
     # a chmod before the removal would follow the link to its read-only target
     Case("--rm through a link keeps the target's mode", Z, ["-q", "-f", "--rm", "l"], files={"a": TEXT},
          setup=["chmod 444 a", "ln -s a l"], expect_files={"a": TEXT, "l": ABSENT, "l.zst": EXISTS},
-         check=file_mode("a", 0o444)),
+         check=file_mode("a", 0o444),
+         posix_only=posix_only("symlinks")),
     # write errors on standard output never end with status 0
     Case("compression to a full device", Z, ["-c", "a"], files={"a": TEXT}, stdout_to="/dev/full",
          stderr="zstd: error 70 : Write error : cannot write block : No space left on device \n", status=70,

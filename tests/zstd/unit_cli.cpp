@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cmdline.h"
+#include "env.h"
+#include "testsys.h"
 
 namespace {
 
@@ -293,20 +295,20 @@ TEST(CliParse, Environment) {
   };
   const Row rows[] = {{"-5", -5}, {"+7", 7}, {"5x", 3}, {"4G", 3}, {"", 3}, {"3000000000", INT_MAX}};
   for (const Row &row : rows) {
-    setenv("ZSTD_CLEVEL", row.value, 1);
+    plat::setEnvironment("ZSTD_CLEVEL", row.value);
     EXPECT_EQ(parse({}).s.cLevel, row.level) << row.value;
   }
-  setenv("ZSTD_CLEVEL", "8", 1);
+  plat::setEnvironment("ZSTD_CLEVEL", "8");
   EXPECT_EQ(parse({}, "gzip").s.cLevel, 6);
-  unsetenv("ZSTD_CLEVEL");
-  setenv("ZSTD_NBTHREADS", "4", 1);
+  testsys::unsetEnvironment("ZSTD_CLEVEL");
+  plat::setEnvironment("ZSTD_NBTHREADS", "4");
   Parsed p = parse({});
   EXPECT_EQ(p.s.nbWorkers, 4);
   EXPECT_FALSE(p.s.threadsRequested);
-  setenv("ZSTD_NBTHREADS", "-1", 1);
+  plat::setEnvironment("ZSTD_NBTHREADS", "-1");
   EXPECT_EQ(parse({}).s.nbWorkers, -1);
   EXPECT_EQ(CLI_workersFromEnv(9), 9);
-  unsetenv("ZSTD_NBTHREADS");
+  testsys::unsetEnvironment("ZSTD_NBTHREADS");
 }
 
 TEST(CliParams, ZstdParams) {
