@@ -200,6 +200,21 @@ int setTimes(const char *path, const FileTime &atime, const FileTime &mtime) {
   return r;
 }
 
+// The read-only attribute is set by name: the attribute calls on a handle
+// gain nothing here, the name being the one just written.
+int setModeOpen(int, const char *path, uint32_t mode) { return setMode(path, mode); }
+
+// Through the open handle (opened for writing, so it may set attributes);
+// by the name only if the handle refuses.
+int setTimesOpen(int fd, const char *path, const FileTime &atime, const FileTime &mtime) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (h != INVALID_HANDLE_VALUE) {
+    FILETIME a = toFiletime(atime), m = toFiletime(mtime);
+    if (SetFileTime(h, nullptr, &a, &m)) return 0;
+  }
+  return setTimes(path, atime, mtime);
+}
+
 // Files have no owner and group to copy here.
 int copyOwner(const char *, const FileStat &) { return 0; }
 
@@ -333,6 +348,14 @@ int truncateFd(int fd, uint64_t size) {
 bool canSeek(int fd) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
+}
+
+// NUL is a character device that is not a console (a console answers
+// GetConsoleMode).
+bool isNullDevice(int fd) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode;
+  return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR && !GetConsoleMode(h, &mode);
 }
 
 // Windows has no append flag: a handle appends when it may add data but not

@@ -127,7 +127,7 @@ _POSIX_ONLY = {
     "shell": "a POSIX shell run from the program (os.execute)",
     "ulimit": "a file-size limit that Wine passes on differently (extra or missing close errors)",
     "fifo": "FIFOs (Wine opens a POSIX FIFO once more to ask for its status)",
-    "devices": "POSIX device names (/dev/stdin)",
+    "devices": "POSIX device names (/dev/stdin, /dev/fd/N)",
     "closed_stream": "a closed standard stream (Wine starts the program with a handle that is not one)",
     "stdin_identity": "the file behind a standard stream (Wine gives one inherited from the host no volume)",
     "cp1252": "byte 0x81 of code page 1252, which Windows maps to U+0081 where iconv refuses it",

@@ -4,7 +4,7 @@ the step timings."""
 import gzip
 
 from _core import no_temporary, Q, DECL, THREE, HTML, HTML_DOCTYPE
-from harness import ABSENT, Match
+from harness import ABSENT, Match, posix_only
 
 A = {"a.xml": THREE}
 NS = (DECL + "<!-- c -->\n<n:r xmlns:n=\"urn:n\" xmlns:u=\"urn:u\" b=\"2\" a=\"1\">"
@@ -38,7 +38,8 @@ CASES = [
     # the content decides, not the name: plain files are read as they stand
     Q("gzip content under a plain name", ["b.xml"], files={"b.xml": gzip.compress(THREE.encode())}, stdout=THREE),
     Q("plain content under a gzip name", ["b.gz"], files={"b.gz": THREE}, stdout=THREE),
-    Q("plain input from a pipe", ["-c", "{bin}/quelder <(cat a.xml)"], prog="/bin/bash", files=A, stdout=THREE),
+    Q("plain input from a pipe", ["-c", "{bin}/quelder <(cat a.xml)"], prog="/bin/bash", files=A, stdout=THREE,
+      posix_only=posix_only("devices")),
     Q("push mode passes gzip bytes unchanged", ["--push", "a.xml.gz"], setup=["gzip -k a.xml"], files=A,
       stderr=Match(r".*Start tag expected.*"), status=4),
     Q("push mode from a file and from standard input", ["--push", "a.xml", "-"], files=A, stdin=THREE,
