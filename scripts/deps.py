@@ -503,6 +503,11 @@ def resolve(root, newest=False, lock=None, target="linux"):
     return chosen, shas
 
 
+def build_jobs():
+    """Parallel jobs: TOLVANE_JOBS, else the processors this process may use."""
+    return os.environ.get("TOLVANE_JOBS") or str(len(os.sched_getaffinity(0)) or 2)
+
+
 def build_key(chosen, flags, tag=""):
     files = ["cmake/deps/CMakeLists.txt", "cmake/deps/expat.cmake", "scripts/deps.py"]
     if tag == "windows":
@@ -542,7 +547,7 @@ def check():
     stamp, chosen, _ = prepare(newest=True)
     lock = read_lock()
     build = os.environ.get("TOLVANE_CHECK_BUILD_DIR", os.path.join(TOP, "build-check"))
-    jobs = os.environ.get("TOLVANE_JOBS") or str(os.cpu_count() or 2)
+    jobs = build_jobs()
     failed_labels = set()
     status = 0
     try:
@@ -595,7 +600,7 @@ def main(argv):
 def build_all(chosen, prefix, flags, target="linux"):
     work = tempfile.mkdtemp(prefix="work-", dir=os.path.dirname(prefix))
     try:
-        jobs = str(os.cpu_count() or 2)
+        jobs = build_jobs()
         inst = prefix + ".part"
         shutil.rmtree(inst, ignore_errors=True)
         src = {}
