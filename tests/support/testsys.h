@@ -30,4 +30,24 @@ extern const bool kSystemCodePages;
 // Removes a variable from the process environment.
 void unsetEnvironment(const char *name);
 
+// Whether libxml2 turns file names into wide strings before it opens them
+// (Windows): that conversion reads through a refused allocation, so tests
+// that refuse every allocation in turn cannot run there.
+extern const bool kLibxmlWideNames;
+
+// A new, empty directory in the system's temporary folder whose name starts
+// with prefix; "" when none could be made.
+std::string makeTempDir(const char *prefix);
+
+// How many descriptors of the C library are open now.
+int openDescriptors();
+
+// Whether a test can run code in a child process that starts as a copy of
+// this one (fork); tests that need it skip, saying so, where it is missing.
+extern const bool kHasFork;
+
+// Runs body(arg) in such a child and returns the status the child exited
+// with, or -1 when it could not run or did not exit normally.
+int exitStatusInChild(int (*body)(void *), void *arg);
+
 }  // namespace testsys

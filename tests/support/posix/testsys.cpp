@@ -1,10 +1,15 @@
 #include "testsys.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace testsys {
 
 const bool kSystemCodePages = false;
+const bool kLibxmlWideNames = false;
 
 Capture::Capture() { f_ = open_memstream(&buf_, &size_); }
 
@@ -20,5 +25,27 @@ std::string Capture::text() {
 }
 
 void unsetEnvironment(const char *name) { unsetenv(name); }
+
+std::string makeTempDir(const char *prefix) {
+  std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
+  return mkdtemp(tmpl.data()) != nullptr ? tmpl : std::string();
+}
+
+int openDescriptors() {
+  int n = 0;
+  for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;
+  return n;
+}
+
+const bool kHasFork = true;
+
+int exitStatusInChild(int (*body)(void *), void *arg) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) _exit(body(arg));
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 }  // namespace testsys
