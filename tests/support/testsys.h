@@ -1,6 +1,7 @@
 // Small services of the unit tests that differ by platform, with a POSIX and
 // a Windows body, so that the GoogleTest tables run on both.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -36,11 +37,23 @@ void unsetEnvironment(const char *name);
 extern const bool kLibxmlWideNames;
 
 // A new, empty directory in the system's temporary folder whose name starts
-// with prefix; "" when none could be made.
+// with prefix; "" when none could be made.  On Windows a death test runs
+// again in a new process rather than a copy, so there the name comes from
+// the running test and the child of a death test finds the parent's folder.
 std::string makeTempDir(const char *prefix);
 
 // How many descriptors of the C library are open now.
 int openDescriptors();
+
+// Whether files may have holes that take no room on the disk (on Windows
+// only a file marked sparse has them), and how many bytes of the disk a file
+// takes (-1 where unknown).
+extern const bool kFileHoles;
+int64_t allocatedBytes(const char *path);
+
+// A regular expression for one decimal digit, for death tests (the Windows
+// build of GoogleTest knows only its simple expressions).
+extern const char *const kDigit;
 
 // Whether a test can run code in a child process that starts as a copy of
 // this one (fork); tests that need it skip, saying so, where it is missing.

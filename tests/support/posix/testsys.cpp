@@ -1,6 +1,7 @@
 #include "testsys.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,16 @@ int openDescriptors() {
   for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;
   return n;
 }
+
+const bool kFileHoles = true;
+
+int64_t allocatedBytes(const char *path) {
+  struct stat st;
+  if (stat(path, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_blocks) * 512;
+}
+
+const char *const kDigit = "[0-9]";
 
 const bool kHasFork = true;
 

@@ -4,8 +4,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace testsys {
 
@@ -45,13 +48,26 @@ std::string makeTempDir(const char *prefix) {
   for (char &c : root)
     if (c == '\\') c = '/';
   if (root.back() != '/') root += '/';
-  unsigned long stamp = GetCurrentProcessId() * 7919ul + GetTickCount();
-  for (int attempt = 0; attempt < 100; attempt++) {
-    std::string dir = root + prefix + std::to_string(stamp + attempt);
-    if (_mkdir(dir.c_str()) == 0) return dir;
-    if (errno != EEXIST) break;
+  // the n-th folder of the running test (each test program runs its tests
+  // one after the other, every build under its own Wine prefix)
+  static std::string lastTest;
+  static int count = 0;
+  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("none");
+  for (char &c : name)
+    if (c == '/') c = '_';
+  if (name != lastTest) count = 0;
+  lastTest = name;
+  std::string dir = root + prefix + name + "-" + std::to_string(count++);
+  if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
+    // the parent starts from nothing, whatever a failed run left
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (_mkdir(dir.c_str()) != 0) return std::string();
+  } else if (_mkdir(dir.c_str()) != 0 && errno != EEXIST) {
+    return std::string();
   }
-  return std::string();
+  return dir;
 }
 
 // A descriptor is open when it still has a system handle behind it.
@@ -60,6 +76,17 @@ int openDescriptors() {
   for (int fd = 0; fd < 1024; fd++) n += _get_osfhandle(fd) != -1;
   return n;
 }
+
+const bool kFileHoles = false;
+
+int64_t allocatedBytes(const char *path) {
+  DWORD high = 0;
+  DWORD low = GetCompressedFileSizeA(path, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return -1;
+  return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+}
+
+const char *const kDigit = "\\d";
 
 const bool kHasFork = false;
 
