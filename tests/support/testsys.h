@@ -42,6 +42,24 @@ extern const bool kLibxmlWideNames;
 // the running test and the child of a death test finds the parent's folder.
 std::string makeTempDir(const char *prefix);
 
+// Removes dir with everything in it, folders without permissions included;
+// true when that worked.
+bool removeTree(const std::string &dir);
+
+// A second name for a file.  Returns 0, or -1 with errno set.
+int hardLink(const char *existing, const char *name);
+
+// A pipe: fds[0] reads what fds[1] writes.  Returns 0, or -1.
+int makePipe(int fds[2]);
+
+// The permission bits a file created or set with mode reports: all of them
+// on POSIX; on Windows only the read-only attribute, as 0444 or 0666.
+uint32_t keptMode(uint32_t mode);
+
+// Whether an access time set on a file stays (Wine sets it to the present
+// instead; the Windows build asks at run time whether it runs under Wine).
+bool keepsAccessTimes();
+
 // How many descriptors of the C library are open now.
 int openDescriptors();
 

@@ -32,6 +32,19 @@ std::string makeTempDir(const char *prefix) {
   return mkdtemp(tmpl.data()) != nullptr ? tmpl : std::string();
 }
 
+bool removeTree(const std::string &dir) {
+  std::string cmd = "chmod -R u+rwx '" + dir + "' && rm -rf '" + dir + "'";
+  return system(cmd.c_str()) == 0;
+}
+
+int hardLink(const char *existing, const char *name) { return link(existing, name); }
+
+int makePipe(int fds[2]) { return pipe(fds); }
+
+uint32_t keptMode(uint32_t mode) { return mode; }
+
+bool keepsAccessTimes() { return true; }
+
 int openDescriptors() {
   int n = 0;
   for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;

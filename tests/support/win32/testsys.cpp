@@ -1,6 +1,7 @@
 #include "testsys.h"
 
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -68,6 +69,33 @@ std::string makeTempDir(const char *prefix) {
     return std::string();
   }
   return dir;
+}
+
+bool removeTree(const std::string &dir) {
+  std::error_code ec;
+  // read-only entries first lose the attribute that keeps them
+  for (const auto &e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    DWORD a = GetFileAttributesA(e.path().string().c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesA(e.path().string().c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+  }
+  std::filesystem::remove_all(dir, ec);
+  return !ec;
+}
+
+int hardLink(const char *existing, const char *name) {
+  if (CreateHardLinkA(name, existing, nullptr)) return 0;
+  errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+  return -1;
+}
+
+int makePipe(int fds[2]) { return _pipe(fds, 65536, _O_BINARY); }
+
+uint32_t keptMode(uint32_t mode) { return (mode & 0200) ? 0666 : 0444; }
+
+bool keepsAccessTimes() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
 }
 
 // A descriptor is open when it still has a system handle behind it.
