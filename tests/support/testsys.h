@@ -60,6 +60,33 @@ uint32_t keptMode(uint32_t mode);
 // instead; the Windows build asks at run time whether it runs under Wine).
 bool keepsAccessTimes();
 
+// Symbolic links and FIFOs, where the platform has them for tests: Windows
+// has no FIFO in the file system, and Wine makes no symbolic links.  Each
+// returns 0, or -1 with errno set (always -1 where the flag is false).
+extern const bool kHasSymlinks;
+extern const bool kHasFifos;
+int symbolicLink(const char *target, const char *name);
+int makeFifo(const char *path, uint32_t mode);
+
+// Whether a file the C library has open can be given another name (Windows
+// refuses: the library does not open files to be renamed).
+extern const bool kRenameOpenFiles;
+
+// Sets the modification time of path, leaving its access time.  Returns 0,
+// or -1 with errno set.
+int setModifiedTime(const char *path, int64_t sec, long nsec);
+// The modification time of path.  Returns 0, or -1 with errno set.
+int modifiedTime(const char *path, int64_t *sec, long *nsec);
+// The permission bits of path, or -1.
+int modeOf(const char *path);
+
+// Makes path size bytes long.  Returns 0, or -1 with errno set.
+int resizeFile(const char *path, uint64_t size);
+
+// Whether this process reads every folder whatever its permissions (root
+// on POSIX; on Windows folders have no such bits).
+bool readsEveryFolder();
+
 // How many descriptors of the C library are open now.
 int openDescriptors();
 

@@ -43,6 +43,35 @@ int makePipe(int fds[2]) { return pipe(fds); }
 
 uint32_t keptMode(uint32_t mode) { return mode; }
 
+const bool kHasSymlinks = true;
+const bool kHasFifos = true;
+int symbolicLink(const char *target, const char *name) { return symlink(target, name); }
+int makeFifo(const char *path, uint32_t mode) { return mkfifo(path, static_cast<mode_t>(mode)); }
+
+const bool kRenameOpenFiles = true;
+
+int setModifiedTime(const char *path, int64_t sec, long nsec) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(sec), nsec}};
+  return utimensat(AT_FDCWD, path, times, 0);
+}
+
+int modifiedTime(const char *path, int64_t *sec, long *nsec) {
+  struct stat st;
+  if (stat(path, &st) != 0) return -1;
+  *sec = st.st_mtim.tv_sec;
+  *nsec = st.st_mtim.tv_nsec;
+  return 0;
+}
+
+int modeOf(const char *path) {
+  struct stat st;
+  return stat(path, &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+int resizeFile(const char *path, uint64_t size) { return truncate(path, static_cast<off_t>(size)); }
+
+bool readsEveryFolder() { return geteuid() == 0; }
+
 bool keepsAccessTimes() { return true; }
 
 int openDescriptors() {

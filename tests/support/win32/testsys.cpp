@@ -93,6 +93,70 @@ int makePipe(int fds[2]) { return _pipe(fds, 65536, _O_BINARY); }
 
 uint32_t keptMode(uint32_t mode) { return (mode & 0200) ? 0666 : 0444; }
 
+const bool kHasSymlinks = false;
+const bool kHasFifos = false;
+
+int symbolicLink(const char *, const char *) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int makeFifo(const char *, uint32_t) {
+  errno = ENOSYS;
+  return -1;
+}
+
+const bool kRenameOpenFiles = false;
+
+namespace {
+
+constexpr int64_t kEpochTicks = 116444736000000000;  // 1601 to 1970 in 100 ns
+
+int failWith(int e) {
+  errno = e;
+  return -1;
+}
+
+}  // namespace
+
+int setModifiedTime(const char *path, int64_t sec, long nsec) {
+  HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return failWith(ENOENT);
+  uint64_t ticks = static_cast<uint64_t>(sec * 10000000 + nsec / 100 + kEpochTicks);
+  FILETIME m{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  BOOL ok = SetFileTime(h, nullptr, nullptr, &m);
+  CloseHandle(h);
+  return ok ? 0 : failWith(EACCES);
+}
+
+int modifiedTime(const char *path, int64_t *sec, long *nsec) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return failWith(ENOENT);
+  int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                       data.ftLastWriteTime.dwLowDateTime) - kEpochTicks;
+  *sec = ticks / 10000000;
+  *nsec = static_cast<long>(ticks % 10000000) * 100;
+  return 0;
+}
+
+int modeOf(const char *path) {
+  DWORD a = GetFileAttributesA(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return -1;
+  int m = (a & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  return (a & FILE_ATTRIBUTE_DIRECTORY) ? m | 0111 : m;
+}
+
+int resizeFile(const char *path, uint64_t size) {
+  int fd = _open(path, _O_RDWR | _O_BINARY);
+  if (fd < 0) return -1;
+  int e = _chsize_s(fd, static_cast<int64_t>(size));
+  _close(fd);
+  return e == 0 ? 0 : failWith(e);
+}
+
+bool readsEveryFolder() { return true; }
+
 bool keepsAccessTimes() {
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   return ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
