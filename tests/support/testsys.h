@@ -83,6 +83,18 @@ int modeOf(const char *path);
 // Makes path size bytes long.  Returns 0, or -1 with errno set.
 int resizeFile(const char *path, uint64_t size);
 
+// Whether path itself is a symbolic link (false where the flag is).
+bool isSymlink(const char *path);
+
+// A device that takes no data, refusing each write for want of room, or
+// nullptr where there is none (Windows).
+extern const char *const kFullDevice;
+
+// Whether this process writes every file whatever its permissions: root on
+// POSIX, and on Windows whoever can open a read-only file for writing (Wine
+// run by root can).
+bool writesEveryFile();
+
 // Whether this process reads every folder whatever its permissions (root
 // on POSIX; on Windows folders have no such bits).
 bool readsEveryFolder();

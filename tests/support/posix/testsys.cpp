@@ -70,6 +70,15 @@ int modeOf(const char *path) {
 
 int resizeFile(const char *path, uint64_t size) { return truncate(path, static_cast<off_t>(size)); }
 
+bool isSymlink(const char *path) {
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+const char *const kFullDevice = "/dev/full";
+
+bool writesEveryFile() { return geteuid() == 0; }
+
 bool readsEveryFolder() { return geteuid() == 0; }
 
 bool keepsAccessTimes() { return true; }

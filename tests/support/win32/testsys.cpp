@@ -155,6 +155,26 @@ int resizeFile(const char *path, uint64_t size) {
   return e == 0 ? 0 : failWith(e);
 }
 
+bool isSymlink(const char *) { return false; }
+
+const char *const kFullDevice = nullptr;
+
+bool writesEveryFile() {
+  std::string dir = makeTempDir("probe-");
+  if (dir.empty()) return false;
+  std::string name = dir + "/ro";
+  bool writes = false;
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    writes = h != INVALID_HANDLE_VALUE;
+    if (writes) CloseHandle(h);
+  }
+  removeTree(dir);
+  return writes;
+}
+
 bool readsEveryFolder() { return true; }
 
 bool keepsAccessTimes() {
