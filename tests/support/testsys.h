@@ -68,9 +68,10 @@ extern const bool kHasFifos;
 int symbolicLink(const char *target, const char *name);
 int makeFifo(const char *path, uint32_t mode);
 
-// Whether a file the C library has open can be given another name (Windows
-// refuses: the library does not open files to be renamed).
-extern const bool kRenameOpenFiles;
+// Creates or empties path for writing, opened so that it may be renamed
+// while it is open (the C library of Windows opens files that may not be).
+// Returns the descriptor, or -1 with errno set.
+int openRenamable(const char *path, uint32_t mode);
 
 // Sets the modification time of path, leaving its access time.  Returns 0,
 // or -1 with errno set.

@@ -191,14 +191,13 @@ TEST_F(UtilFiles, PermissionsAndTimesOnlyForRegularFiles) {
 
 TEST_F(UtilFiles, PermissionsAndTimesThroughTheDescriptor) {
   std::string src = write("src", "s");
-  if (!testsys::kRenameOpenFiles) GTEST_SKIP() << "an open file cannot be renamed here";
   ASSERT_EQ(plat::setMode(src.c_str(), 0604), 0);
   ASSERT_EQ(testsys::setModifiedTime(src.c_str(), 1100000000, 5000), 0);
   stat_t srcStat;
   ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &srcStat));
   // The open file takes them even after its name went to another file.
   std::string dst = path("dst");
-  int fd = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int fd = testsys::openRenamable(dst.c_str(), 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(rename(dst.c_str(), path("moved").c_str()), 0);
   write("dst", "other");
@@ -209,7 +208,7 @@ TEST_F(UtilFiles, PermissionsAndTimesThroughTheDescriptor) {
   close(fd);
   int64_t sec = 0;
   long nsec = 0;
-  EXPECT_EQ(testsys::modeOf(path("moved").c_str()) & 0777, 0604);
+  EXPECT_EQ(testsys::modeOf(path("moved").c_str()) & 0777, static_cast<int>(testsys::keptMode(0604)));
   ASSERT_EQ(testsys::modifiedTime(path("moved").c_str(), &sec, &nsec), 0);
   EXPECT_EQ(sec, 1100000000);
   EXPECT_EQ(nsec, 5000);

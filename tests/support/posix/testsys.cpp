@@ -48,7 +48,9 @@ const bool kHasFifos = true;
 int symbolicLink(const char *target, const char *name) { return symlink(target, name); }
 int makeFifo(const char *path, uint32_t mode) { return mkfifo(path, static_cast<mode_t>(mode)); }
 
-const bool kRenameOpenFiles = true;
+int openRenamable(const char *path, uint32_t mode) {
+  return open(path, O_WRONLY | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
+}
 
 int setModifiedTime(const char *path, int64_t sec, long nsec) {
   struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(sec), nsec}};

@@ -106,8 +106,6 @@ int makeFifo(const char *, uint32_t) {
   return -1;
 }
 
-const bool kRenameOpenFiles = false;
-
 namespace {
 
 constexpr int64_t kEpochTicks = 116444736000000000;  // 1601 to 1970 in 100 ns
@@ -118,6 +116,16 @@ int failWith(int e) {
 }
 
 }  // namespace
+
+int openRenamable(const char *path, uint32_t mode) {
+  DWORD attributes = (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         CREATE_ALWAYS, attributes, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return failWith(EACCES);
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(h);
+  return fd;
+}
 
 int setModifiedTime(const char *path, int64_t sec, long nsec) {
   HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
