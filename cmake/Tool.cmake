@@ -80,9 +80,9 @@ endfunction()
 # The usual tests/<tool> folder: every *.py there is a table (names starting
 # with "_" are shared helpers), and with CORE the unit_*.cpp files form one
 # GoogleTest program linked against the tool's core library.
-# POSIX_ONLY names unit files that call POSIX directly (temporary folders,
-# links, FIFOs, child processes, resource limits) and are left out of the
-# Windows build.
+# POSIX_ONLY names unit files that need POSIX through and through (resource
+# limits, signals, fork) and are left out of the Windows build; the system
+# services other unit files need come from tests/support (testsys.h).
 function(tolvane_add_tool_tests tool)
   cmake_parse_arguments(A "" "CORE" "POSIX_ONLY" ${ARGN})
   file(GLOB tables RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.py)

@@ -1,12 +1,9 @@
 // The whole-file save: replacement beside the target, the rule for links,
-// several names and read-only files, writes only through the descriptor,
-// and removal of the temporary on a termination signal.
+// several names and read-only files, and writes only through the descriptor
+// (the removal of the temporary on a termination signal is in
+// unit_filesave_signals.cpp).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,16 +13,15 @@
 
 #include "fs.h"
 #include "filesave.h"
+#include "testsys.h"
+#include "values.h"
 
 namespace {
 
 struct Scratch {
   std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/platsave-XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~Scratch() { std::string cmd = "rm -rf '" + dir + "'"; (void)system(cmd.c_str()); }
+  Scratch() { dir = testsys::makeTempDir("platsave-"); }
+  ~Scratch() { testsys::removeTree(dir); }
   std::string path(const char *name) const { return dir + "/" + name; }
   std::vector<std::string> names() const {
     std::vector<std::string> n;
@@ -68,14 +64,14 @@ TEST(WholeFileSave, NewAndExistingFilesAreReplacedWholeKeepingTheMode) {
   ASSERT_EQ(save(s.path("new"), "one", &replaced), 0);
   EXPECT_TRUE(replaced);
   put(s.path("old"), "before");
-  chmod(s.path("old").c_str(), 0640);
+  plat::setMode(s.path("old").c_str(), 0640);
   ASSERT_EQ(save(s.path("old"), "after", &replaced), 0);
   EXPECT_TRUE(replaced);
   EXPECT_EQ(get(s.path("new")), "one");
   EXPECT_EQ(get(s.path("old")), "after");
-  struct stat st;
-  ASSERT_EQ(stat(s.path("old").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int mode = testsys::modeOf(s.path("old").c_str());
+  ASSERT_NE(mode, -1);
+  EXPECT_EQ(mode & 0777, static_cast<int>(testsys::keptMode(0640)));
   EXPECT_EQ(s.names().size(), 2u);  // no temporary left
 }
 
@@ -95,7 +91,7 @@ TEST(WholeFileSave, AnUncommittedSaveLeavesTheOldFile) {
 TEST(WholeFileSave, EveryNameOfAHardLinkedFileSeesTheNewContents) {
   Scratch s;
   put(s.path("a"), "before");
-  ASSERT_EQ(link(s.path("a").c_str(), s.path("b").c_str()), 0);
+  ASSERT_EQ(testsys::hardLink(s.path("a").c_str(), s.path("b").c_str()), 0);
   bool replaced = true;
   ASSERT_EQ(save(s.path("a"), "after", &replaced), 0);
   EXPECT_FALSE(replaced);
@@ -104,43 +100,43 @@ TEST(WholeFileSave, EveryNameOfAHardLinkedFileSeesTheNewContents) {
 }
 
 TEST(WholeFileSave, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+  if (!testsys::kHasSymlinks) GTEST_SKIP() << "no symbolic links here";
   Scratch s;
-  ASSERT_EQ(mkdir(s.path("d").c_str(), 0755), 0);
+  ASSERT_EQ(plat::makeDirectory(s.path("d").c_str(), 0755), 0);
   put(s.path("d/real"), "before");
-  ASSERT_EQ(symlink("d/real", s.path("link").c_str()), 0);
+  ASSERT_EQ(testsys::symbolicLink("d/real", s.path("link").c_str()), 0);
   bool replaced = false;
   ASSERT_EQ(save(s.path("link"), "after", &replaced), 0);
   EXPECT_TRUE(replaced);
-  struct stat st;
-  ASSERT_EQ(lstat(s.path("link").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(testsys::isSymlink(s.path("link").c_str()));
   EXPECT_EQ(get(s.path("d/real")), "after");
   // a link to nothing is written through: it then names the new file
-  ASSERT_EQ(symlink("d/none", s.path("dangling").c_str()), 0);
+  ASSERT_EQ(testsys::symbolicLink("d/none", s.path("dangling").c_str()), 0);
   ASSERT_EQ(save(s.path("dangling"), "new"), 0);
   EXPECT_EQ(get(s.path("d/none")), "new");
-  ASSERT_EQ(lstat(s.path("dangling").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(testsys::isSymlink(s.path("dangling").c_str()));
 }
 
 TEST(WholeFileSave, ADeviceIsWrittenInPlace) {
   bool replaced = true;
-  EXPECT_EQ(save("/dev/null", "x", &replaced), 0);
+  EXPECT_EQ(save(plat::nullDevice, "x", &replaced), 0);
   EXPECT_FALSE(replaced);
-  EXPECT_EQ(save("/dev/full", "x"), -3);
+  if (testsys::kFullDevice == nullptr) GTEST_SKIP() << "no device that is always full here";
+  EXPECT_EQ(save(testsys::kFullDevice, "x"), -3);
 }
 
 TEST(WholeFileSave, AFileTheUserMayNotWriteIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  if (testsys::writesEveryFile()) GTEST_SKIP() << "root may write any file";
   Scratch s;
   put(s.path("ro"), "before");
-  chmod(s.path("ro").c_str(), 0444);
+  plat::setMode(s.path("ro").c_str(), 0444);
   EXPECT_EQ(save(s.path("ro"), "after"), -2);
   EXPECT_EQ(get(s.path("ro")), "before");
   EXPECT_EQ(s.names().size(), 1u);
 }
 
 TEST(WholeFileSave, WritesGoThroughTheDescriptorNeverTheName) {
+  if (!testsys::kHasSymlinks) GTEST_SKIP() << "no symbolic links here";
   Scratch s;
   put(s.path("victim"), "keep");
   plat::WholeFileSave file;
@@ -152,7 +148,7 @@ TEST(WholeFileSave, WritesGoThroughTheDescriptorNeverTheName) {
     if (n != "victim") temp = s.path(n.c_str());
   ASSERT_FALSE(temp.empty());
   ASSERT_EQ(unlink(temp.c_str()), 0);
-  ASSERT_EQ(symlink(s.path("victim").c_str(), temp.c_str()), 0);
+  ASSERT_EQ(testsys::symbolicLink(s.path("victim").c_str(), temp.c_str()), 0);
   ASSERT_EQ(plat::writeFd(fd, "data", 4), 4);
   FILE *f = file.newStream();
   ASSERT_NE(f, nullptr);
@@ -161,30 +157,4 @@ TEST(WholeFileSave, WritesGoThroughTheDescriptorNeverTheName) {
   file.commit();
   EXPECT_EQ(get(s.path("victim")), "keep");
 }
-
-TEST(WholeFileSave, ATerminationSignalRemovesTheTemporary) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    Scratch s;
-    put(s.path("t"), "before");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      plat::WholeFileSave file;
-      int fd = file.open(s.path("t").c_str());
-      if (fd < 0 || plat::writeFd(fd, "half", 4) != 4) _exit(10);
-      kill(getpid(), sig);
-      _exit(11);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "signal " << sig;
-    if (WIFSIGNALED(status)) {
-      EXPECT_EQ(WTERMSIG(status), sig);
-    }
-    EXPECT_EQ(get(s.path("t")), "before");
-    std::vector<std::string> left = s.names();
-    EXPECT_EQ(left.size(), 1u) << "signal " << sig << " left " << (left.size() > 1 ? left[1] : "");
-  }
-}
-
 }  // namespace

@@ -11,17 +11,15 @@
 #include <string>
 
 #include "fs.h"
+#include "testsys.h"
 #include "values.h"
 
 namespace {
 
 struct Scratch {
   std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/platfs-XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~Scratch() { std::string cmd = "rm -rf '" + dir + "'"; (void)system(cmd.c_str()); }
+  Scratch() { dir = testsys::makeTempDir("platfs-"); }
+  ~Scratch() { testsys::removeTree(dir); }
   std::string path(const char *name) const { return dir + "/" + name; }
 };
 
@@ -44,14 +42,14 @@ TEST(PlatformFs, ExclusiveCreateRefusesAnExistingFile) {
   ASSERT_GE(fd, 0);
   plat::FileStat st;
   ASSERT_EQ(plat::statFd(fd, &st), 0);
-  EXPECT_EQ(st.mode & 0777, 0600u);
+  EXPECT_EQ(st.mode & 0777, testsys::keptMode(0600));
   close(fd);
 }
 
 TEST(PlatformFs, IdentityThroughLinksAndDescriptors) {
   Scratch s;
   ASSERT_EQ(writeFile(s.path("a"), "abc"), 0);
-  ASSERT_EQ(link(s.path("a").c_str(), s.path("hard").c_str()), 0);
+  ASSERT_EQ(testsys::hardLink(s.path("a").c_str(), s.path("hard").c_str()), 0);
   ASSERT_EQ(writeFile(s.path("copy"), "abc"), 0);
   plat::FileStat a, hard, copy, viaFd;
   ASSERT_EQ(plat::statPath(s.path("a").c_str(), &a), 0);
@@ -89,7 +87,7 @@ TEST(PlatformFs, NullDeviceIsToldFromFilesAndPipes) {
   int null = plat::openFile(plat::nullDevice, plat::openWrite, 0);
   int file = plat::openFile(s.path("a").c_str(), plat::openRead, 0);
   int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(testsys::makePipe(pipeEnds), 0);
   EXPECT_TRUE(plat::isNullDevice(null));
   EXPECT_FALSE(plat::isNullDevice(file));
   EXPECT_FALSE(plat::isNullDevice(pipeEnds[1]));
@@ -107,8 +105,9 @@ TEST(PlatformFs, TimesAndModeAreCopied) {
   ASSERT_EQ(plat::statPath(s.path("a").c_str(), &st), 0);
   EXPECT_EQ(st.mtime.sec, 1200000000);
   EXPECT_EQ(st.mtime.nsec, 456000);
+  EXPECT_EQ(st.mode, testsys::keptMode(0640));
+  if (!testsys::keepsAccessTimes()) GTEST_SKIP() << "this system does not keep the access time it was given";
   EXPECT_EQ(st.atime.sec, 1000000000);
-  EXPECT_EQ(st.mode, 0640u);
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 // asynchronous reader, output naming, preferences and the fatal report,
 // and decoding of frames made through the library API.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +17,9 @@
 #include "fileio.h"
 #include "fileio_asyncio.h"
 #include "fileio_common.h"
+#include "fs.h"
+#include "values.h"
+#include "testsys.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +29,7 @@ namespace {
 class Scratch {
  public:
   Scratch() {
-    char tmpl[] = "/tmp/unit_fileio_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    dir_ = testsys::makeTempDir("unit_fileio_");
   }
   ~Scratch() {
     std::error_code ec;
@@ -108,9 +109,8 @@ TEST(FioSparse, MegabyteOfZerosIsOneSeekAndOneByte) {
   FIO_finishSparse(r.prefs, f, skip);
   fclose(f);
   EXPECT_EQ(readFile(s.path("out")), zeros);
-  struct stat st;
-  stat(s.path("out").c_str(), &st);
-  EXPECT_LT(st.st_blocks * 512, 1 << 20);  // a hole, not written zeros
+  if (!testsys::kFileHoles) GTEST_SKIP() << "files here have holes only when marked sparse";
+  EXPECT_LT(testsys::allocatedBytes(s.path("out").c_str()), 1 << 20);  // a hole, not written zeros
 }
 
 TEST(FioSparse, LeadingZerosOfWordAndTailAreSkipped) {
@@ -212,14 +212,15 @@ TEST(FioNames, DecompressedNames) {
     else
       EXPECT_EQ(got, nullptr) << row.in;
   }
-  EXPECT_STREQ(FIO_decompressedName("x/y/a.zst", "out"), "out/a");
+  EXPECT_STREQ(FIO_decompressedName("x/y/a.zst", "out"), (std::string("out") + plat::pathSeparator + "a").c_str());
   EXPECT_STREQ(FIO_decompressedName(FIO_stdinMarker, nullptr), FIO_stdoutMarker);
   FIO_set_verbosity(2);
 }
 
 TEST(FioNames, CompressedNamesAndFlatDirectory) {
   EXPECT_STREQ(FIO_compressedName("a.txt", nullptr, ".zst"), "a.txt.zst");
-  EXPECT_STREQ(FIO_compressedName("dir/file", "out", ".zst"), "out/file.zst");
+  EXPECT_STREQ(FIO_compressedName("dir/file", "out", ".zst"),
+               (std::string("out") + plat::pathSeparator + "file.zst").c_str());
   EXPECT_STREQ(FIO_compressedName("dir/file", "out/", ".zst"), "out/file.zst");
   EXPECT_STREQ(FIO_compressedName(FIO_stdinMarker, nullptr, ".zst"), FIO_stdoutMarker);
   // a long name after a short one reuses and grows the buffer
@@ -289,7 +290,8 @@ TEST(FioFatalDeathTest, VerbosityZeroIsSilentAndFiveShowsOrigin) {
         FIO_set_verbosity(5);
         FIO_raiseFatal(37, "Read error");
       },
-      testing::ExitedWithCode(37), "^zstd: Error defined at .*, line [0-9]+ : \nerror 37 : Read error \n$");
+      testing::ExitedWithCode(37),
+      std::string("^zstd: Error defined at .*, line ") + testsys::kDigit + "+ : \nerror 37 : Read error \n$");
 }
 
 TEST(FioFatalDeathTest, FatalRemovesTheArmedDestination) {
@@ -319,7 +321,7 @@ TEST(FioRemove, RefusesReplacedAndNonRegularFiles) {
   ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &processed));
   std::string other = s.path("other");
   writeFile(other, "replacement");
-  ASSERT_EQ(rename(other.c_str(), src.c_str()), 0);
+  ASSERT_EQ(plat::replaceFile(other.c_str(), src.c_str()), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(FIO_removeFileChecked(src.c_str(), &processed), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -327,7 +329,7 @@ TEST(FioRemove, RefusesReplacedAndNonRegularFiles) {
   EXPECT_EQ(readFile(src), "replacement");
 
   std::string dir = s.path("dir");
-  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(plat::makeDirectory(dir.c_str(), 0755), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(FIO_removeFileChecked(dir.c_str(), nullptr), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "zstd: Refusing to remove non-regular file " + dir + "\n");
@@ -433,20 +435,21 @@ TEST(FioDecode, AppendingStdoutGetsEveryZero) {
   std::string data = "head" + std::string(200000, '\0') + "tail";
   writeFile(s.path("z.zst"), compressWithApi(data, 1));
   writeFile(s.path("out"), "before");
+  if (!testsys::kHasFork) GTEST_SKIP() << "no child process as a copy of this one to own the redirected output";
   fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(s.path("out").c_str(), O_WRONLY | O_APPEND);
-    dup2(fd, 1);
-    Records r;
-    r.prefs->sparseMode = 2;
-    int rc = FIO_decompressOne(r.runCtx, r.prefs, FIO_stdoutMarker, s.path("z.zst").c_str(), nullptr);
-    fflush(stdout);
-    _exit(rc);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int status = testsys::exitStatusInChild(
+      [](void *arg) {
+        const Scratch &s = *static_cast<const Scratch *>(arg);
+        int fd = open(s.path("out").c_str(), O_WRONLY | O_APPEND);
+        dup2(fd, 1);
+        Records r;
+        r.prefs->sparseMode = 2;
+        int rc = FIO_decompressOne(r.runCtx, r.prefs, FIO_stdoutMarker, s.path("z.zst").c_str(), nullptr);
+        fflush(stdout);
+        return rc;
+      },
+      &s);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(readFile(s.path("out")), "before" + data);
 }
 

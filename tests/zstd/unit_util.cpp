@@ -16,6 +16,9 @@
 
 #include "util.h"
 #include "cmdline.h"
+#include "fs.h"
+#include "testsys.h"
+#include "values.h"
 
 namespace {
 
@@ -24,14 +27,10 @@ class UtilFiles : public testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/zstd-unit-util-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = testsys::makeTempDir("zstd-unit-util-");
+    ASSERT_NE(dir, "");
   }
-  void TearDown() override {
-    std::string cmd = "chmod -R u+rwx '" + dir + "' && rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
+  void TearDown() override { ASSERT_TRUE(testsys::removeTree(dir)); }
   std::string path(const std::string &rel) const { return dir + "/" + rel; }
   std::string write(const std::string &rel, const std::string &content) const {
     std::string p = path(rel);
@@ -123,12 +122,18 @@ TEST_F(UtilFiles, SizesAndKinds) {
   EXPECT_FALSE(UTIL_isRegularFile(dir.c_str()));
   EXPECT_TRUE(UTIL_isDirectory(dir.c_str()));
   EXPECT_FALSE(UTIL_isDirectory(five.c_str()));
-  ASSERT_EQ(symlink("five", path("link").c_str()), 0);
+  int fd = open(five.c_str(), O_RDONLY);
+  EXPECT_TRUE(UTIL_isFdRegularFile(fd));
+  close(fd);
+  EXPECT_FALSE(UTIL_isFdRegularFile(-1));
+  if (!testsys::kHasSymlinks) GTEST_SKIP() << "no symbolic links here";
+  ASSERT_EQ(testsys::symbolicLink("five", path("link").c_str()), 0);
   EXPECT_TRUE(UTIL_isLink(path("link").c_str()));
   EXPECT_FALSE(UTIL_isLink(five.c_str()));
   EXPECT_FALSE(UTIL_isLink(path("missing").c_str()));
+  if (!testsys::kHasFifos) GTEST_SKIP() << "no FIFOs here";
   std::string fifo = path("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(testsys::makeFifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(UTIL_isFIFO(fifo.c_str()));
   EXPECT_FALSE(UTIL_isFIFO(five.c_str()));
   stat_t st;
@@ -136,16 +141,12 @@ TEST_F(UtilFiles, SizesAndKinds) {
   EXPECT_TRUE(UTIL_isFIFOStat(&st));
   EXPECT_FALSE(UTIL_statIsRegular(&st));
   EXPECT_EQ(UTIL_statSize(&st), SIZE_UNKNOWN);
-  int fd = open(five.c_str(), O_RDONLY);
-  EXPECT_TRUE(UTIL_isFdRegularFile(fd));
-  close(fd);
-  EXPECT_FALSE(UTIL_isFdRegularFile(-1));
 }
 
 TEST_F(UtilFiles, SameFile) {
   std::string a = write("a", "one");
   std::string b = path("b");
-  ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
+  ASSERT_EQ(testsys::hardLink(a.c_str(), b.c_str()), 0);
   EXPECT_TRUE(UTIL_isSameFile(a.c_str(), a.c_str()));
   EXPECT_TRUE(UTIL_isSameFile(a.c_str(), b.c_str()));
   EXPECT_FALSE(UTIL_isSameFile(a.c_str(), path("missing").c_str()));
@@ -156,7 +157,7 @@ TEST_F(UtilFiles, SameFile) {
   EXPECT_TRUE(UTIL_isSameFileStat(a.c_str(), b.c_str(), &before, &other));
   // a new file under the old name is another file
   std::string c = write("c", "two");
-  ASSERT_EQ(rename(c.c_str(), a.c_str()), 0);
+  ASSERT_EQ(plat::replaceFile(c.c_str(), a.c_str()), 0);
   ASSERT_TRUE(UTIL_stat(-1, a.c_str(), &after));
   EXPECT_FALSE(UTIL_isSameFileStat(a.c_str(), a.c_str(), &before, &after));
 }
@@ -164,39 +165,39 @@ TEST_F(UtilFiles, SameFile) {
 TEST_F(UtilFiles, PermissionsAndTimesOnlyForRegularFiles) {
   std::string src = write("src", "s");
   std::string dst = write("dst", "d");
-  ASSERT_EQ(chmod(src.c_str(), 0640), 0);
-  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
+  ASSERT_EQ(plat::setMode(src.c_str(), 0640), 0);
+  ASSERT_EQ(testsys::setModifiedTime(src.c_str(), 1000000000, 0), 0);
   stat_t srcStat;
   ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &srcStat));
   EXPECT_EQ(UTIL_setFileStat(-1, dst.c_str(), &srcStat), 0);
   EXPECT_EQ(UTIL_utime(-1, dst.c_str(), nullptr, &srcStat), 0);
-  struct stat d;
-  ASSERT_EQ(stat(dst.c_str(), &d), 0);
-  EXPECT_EQ(d.st_mode & 0777, 0640u);
-  EXPECT_EQ(d.st_mtime, 1000000000);
+  int64_t sec = 0;
+  long nsec = 0;
+  EXPECT_EQ(testsys::modeOf(dst.c_str()) & 0777, static_cast<int>(testsys::keptMode(0640)));
+  ASSERT_EQ(testsys::modifiedTime(dst.c_str(), &sec, &nsec), 0);
+  EXPECT_EQ(sec, 1000000000);
+  EXPECT_EQ(UTIL_setFileStat(-1, path("missing").c_str(), &srcStat), -1);
 
+  if (!testsys::kHasFifos) GTEST_SKIP() << "no FIFOs here";
   std::string fifo = path("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(testsys::makeFifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(UTIL_setFileStat(-1, fifo.c_str(), &srcStat), -1);
   EXPECT_EQ(UTIL_utime(-1, fifo.c_str(), nullptr, &srcStat), -1);
   EXPECT_EQ(UTIL_chmod(-1, fifo.c_str(), nullptr, 0777), 0);
-  ASSERT_EQ(stat(fifo.c_str(), &d), 0);
-  EXPECT_EQ(d.st_mode & 0777, 0600u);
-  EXPECT_NE(d.st_mtime, 1000000000);
-  EXPECT_EQ(UTIL_setFileStat(-1, path("missing").c_str(), &srcStat), -1);
+  EXPECT_EQ(testsys::modeOf(fifo.c_str()) & 0777, 0600);
+  ASSERT_EQ(testsys::modifiedTime(fifo.c_str(), &sec, &nsec), 0);
+  EXPECT_NE(sec, 1000000000);
 }
 
 TEST_F(UtilFiles, PermissionsAndTimesThroughTheDescriptor) {
   std::string src = write("src", "s");
-  ASSERT_EQ(chmod(src.c_str(), 0604), 0);
-  struct timespec times[2] = {{0, UTIME_OMIT}, {1100000000, 5000}};
-  ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
+  ASSERT_EQ(plat::setMode(src.c_str(), 0604), 0);
+  ASSERT_EQ(testsys::setModifiedTime(src.c_str(), 1100000000, 5000), 0);
   stat_t srcStat;
   ASSERT_TRUE(UTIL_stat(-1, src.c_str(), &srcStat));
   // The open file takes them even after its name went to another file.
   std::string dst = path("dst");
-  int fd = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int fd = testsys::openRenamable(dst.c_str(), 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(rename(dst.c_str(), path("moved").c_str()), 0);
   write("dst", "other");
@@ -205,13 +206,14 @@ TEST_F(UtilFiles, PermissionsAndTimesThroughTheDescriptor) {
   EXPECT_EQ(UTIL_setFileStat(fd, dst.c_str(), &srcStat, &dstStat), 0);
   EXPECT_EQ(UTIL_utime(fd, dst.c_str(), &dstStat, &srcStat), 0);
   close(fd);
-  struct stat d;
-  ASSERT_EQ(stat(path("moved").c_str(), &d), 0);
-  EXPECT_EQ(d.st_mode & 0777, 0604u);
-  EXPECT_EQ(d.st_mtim.tv_sec, 1100000000);
-  EXPECT_EQ(d.st_mtim.tv_nsec, 5000);
-  ASSERT_EQ(stat(dst.c_str(), &d), 0);
-  EXPECT_NE(d.st_mtim.tv_sec, 1100000000);
+  int64_t sec = 0;
+  long nsec = 0;
+  EXPECT_EQ(testsys::modeOf(path("moved").c_str()) & 0777, static_cast<int>(testsys::keptMode(0604)));
+  ASSERT_EQ(testsys::modifiedTime(path("moved").c_str(), &sec, &nsec), 0);
+  EXPECT_EQ(sec, 1100000000);
+  EXPECT_EQ(nsec, 5000);
+  ASSERT_EQ(testsys::modifiedTime(dst.c_str(), &sec, &nsec), 0);
+  EXPECT_NE(sec, 1100000000);
 }
 
 TEST_F(UtilFiles, ListFiles) {
@@ -238,10 +240,10 @@ TEST_F(UtilFiles, ListFiles) {
   EXPECT_EQ(UTIL_readFileList(path("missing").c_str()), nullptr);
   EXPECT_EQ(UTIL_readFileList(dir.c_str()), nullptr);
   std::string big = path("big");
-  ASSERT_EQ(truncate(write("big", "x\n").c_str(), 50 * 1024 * 1024 + 1), 0);
+  ASSERT_EQ(testsys::resizeFile(write("big", "x\n").c_str(), 50 * 1024 * 1024 + 1), 0);
   EXPECT_EQ(UTIL_readFileList(big.c_str()), nullptr);
   // a list just below the limit is fine
-  ASSERT_EQ(truncate(big.c_str(), 40 * 1024 * 1024), 0);
+  ASSERT_EQ(testsys::resizeFile(big.c_str(), 40 * 1024 * 1024), 0);
   FileNameTable *t = UTIL_readFileList(big.c_str());
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->count, 2u);
@@ -268,14 +270,15 @@ TEST(UtilTables, JoinCopiesInOrder) {
 }
 
 TEST_F(UtilFiles, ExpandDirectories) {
-  ASSERT_EQ(mkdir(path("D").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(path("D/sub").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(path("E").c_str(), 0755), 0);
+  if (!testsys::kHasFifos || !testsys::kHasSymlinks) GTEST_SKIP() << "no FIFOs and symbolic links here";
+  ASSERT_EQ(plat::makeDirectory(path("D").c_str(), 0755), 0);
+  ASSERT_EQ(plat::makeDirectory(path("D/sub").c_str(), 0755), 0);
+  ASSERT_EQ(plat::makeDirectory(path("E").c_str(), 0755), 0);
   write("D/sub/one", "1");
   write("D/two", "2");
   std::string f = write("F", "3");
-  ASSERT_EQ(mkfifo(path("D/fifo").c_str(), 0600), 0);
-  ASSERT_EQ(symlink("../F", path("D/link").c_str()), 0);
+  ASSERT_EQ(testsys::makeFifo(path("D/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(testsys::symbolicLink("../F", path("D/link").c_str()), 0);
   std::string d = path("D"), e = path("E"), missing = path("missing");
   for (bool keepLinks : {false, true}) {
     FileNameTable *t = UTIL_newFileNameTable(4);
@@ -298,21 +301,22 @@ TEST_F(UtilFiles, ExpandDirectories) {
 }
 
 TEST_F(UtilFiles, ExpandEndsLinkCyclesAndCountsUnreadable) {
-  ASSERT_EQ(mkdir(path("D").c_str(), 0755), 0);
+  if (!testsys::kHasSymlinks) GTEST_SKIP() << "no symbolic links here";
+  ASSERT_EQ(plat::makeDirectory(path("D").c_str(), 0755), 0);
   write("D/a", "1");
-  ASSERT_EQ(symlink(".", path("D/self").c_str()), 0);
-  ASSERT_EQ(mkdir(path("D/locked").c_str(), 0), 0);
+  ASSERT_EQ(testsys::symbolicLink(".", path("D/self").c_str()), 0);
+  ASSERT_EQ(plat::makeDirectory(path("D/locked").c_str(), 0), 0);
   std::string d = path("D");
   FileNameTable *t = UTIL_newFileNameTable(1);
   UTIL_addFileName(t, d.c_str());
   int unreadable = UTIL_expandDirectories(&t, true);
   EXPECT_EQ(names(t), std::vector<std::string>{path("D/a")});
   // root reads any directory; elsewhere the locked one counts
-  EXPECT_EQ(unreadable, geteuid() == 0 ? 0 : 1);
+  EXPECT_EQ(unreadable, testsys::readsEveryFolder() ? 0 : 1);
   UTIL_dropFileNameTable(t);
   FileNameTable *empty = UTIL_newFileNameTable(1);
   std::string e = path("D/locked");
-  ASSERT_EQ(chmod(e.c_str(), 0755), 0);
+  ASSERT_EQ(plat::setMode(e.c_str(), 0755), 0);
   UTIL_addFileName(empty, e.c_str());
   EXPECT_EQ(UTIL_expandDirectories(&empty, false), 0);
   EXPECT_EQ(empty->count, 0u);
@@ -326,7 +330,7 @@ TEST_F(UtilFiles, Confirmation) {
   const int expected[] = {0, 0, 1, 1, 1, 0, 1};
   for (int want : expected) EXPECT_EQ(UTIL_askConfirmation("Proceed? ", "Aborting...", "yY", 0), want);
   EXPECT_EQ(UTIL_askConfirmation("Proceed? ", "Aborting...", "yY", 1), 1);
-  ASSERT_NE(freopen("/dev/null", "rb", stdin), nullptr);
+  ASSERT_NE(freopen(plat::nullDevice, "rb", stdin), nullptr);
 }
 
 TEST_F(UtilFiles, TraceOfADirectoryTest) {
@@ -344,7 +348,7 @@ TEST_F(UtilFiles, TraceOfADirectoryTest) {
 }
 
 TEST(UtilConsole, PretendAndNullDevice) {
-  FILE *null = fopen("/dev/null", "wb");
+  FILE *null = fopen(plat::nullDevice, "wb");
   ASSERT_NE(null, nullptr);
   EXPECT_FALSE(UTIL_isConsole(null));
   fclose(null);
