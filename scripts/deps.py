@@ -178,19 +178,19 @@ LUA_LIB = {"lapi", "lauxlib", "lbaselib", "lcode", "lcorolib", "lctype", "ldblib
            "ldump", "lfunc", "lgc", "linit", "liolib", "llex", "lmathlib", "lmem", "loadlib",
            "lobject", "lopcodes", "loslib", "lparser", "lstate", "lstring", "lstrlib", "ltable",
            "ltablib", "ltm", "lundump", "lutf8lib", "lvm", "lzio"}
-# libxml2's program and test sources, kept out even should its library list
-# ever name one of them
-XML_NOT_LIB = {"xmllint.c", "xmlcatalog.c", "shell.c", "lintmain.c", "testapi.c", "testchar.c",
-               "testdict.c", "testlimits.c", "testparser.c", "testrecurse.c", "testcatalog.c",
-               "testModule.c", "testdso.c", "runtest.c", "runsuite.c", "runxmlconf.c", "testThreads.c"}
-
-
 def libxml2_sources(cmake_text):
-    """The files libxml2's CMakeLists.txt puts into its library (LIBXML2_SRCS)."""
+    """The files libxml2's CMakeLists.txt puts into its library (LIBXML2_SRCS),
+    less any that one of its programs is built from (add_executable) and its
+    test and test-runner sources (test*.c, run*.c), should the list ever name
+    one of them."""
+    programs = set()
+    for m in re.finditer(r"add_executable\s*\(([^)]*)\)", cmake_text):
+        programs.update(t for t in m.group(1).split() if t.endswith(".c"))
     files = set()
     for m in re.finditer(r"(?:set|list)\s*\(\s*(?:APPEND\s+)?LIBXML2_SRCS\b([^)]*)\)", cmake_text):
         for tok in m.group(1).split():
-            if re.match(r"^[\w/.+-]+\.(c|rc)$", tok) and tok not in XML_NOT_LIB:
+            if (re.match(r"^[\w/.+-]+\.(c|rc)$", tok) and tok not in programs
+                    and not re.match(r"^(test|run)\w*\.c$", os.path.basename(tok))):
                 files.add(tok)
     return files
 

@@ -106,11 +106,11 @@ class SourceLists(unittest.TestCase):
 
     def test_expat_plan_keeps_library_files_only(self):
         t = tar_with({"x/expat/lib/Makefile.am": "libexpat_la_SOURCES = new.c xmlparse.c\n",
-                      "x/expat/lib/new.c": "", "x/expat/xmlwf/xmlwf.c": "", "x/expat/tests/runtests.c": "",
+                      "x/expat/lib/new.c": "", "x/expat/tool/prog.c": "", "x/expat/tests/runtests.c": "",
                       "x/expat/COPYING": ""})
         keep, generated = deps.extract_plan("expat", t)
         self.assertTrue(keep("expat/lib/new.c"))
-        self.assertFalse(keep("expat/xmlwf/xmlwf.c"))
+        self.assertFalse(keep("expat/tool/prog.c"))
         self.assertFalse(keep("expat/tests/runtests.c"))
         self.assertIn("set(EXPAT_SOURCES new.c xmlparse.c)", generated["expat-sources.cmake"])
 
@@ -132,8 +132,8 @@ class SourceLists(unittest.TestCase):
 
     def test_libxml2_list_follows_its_cmake_and_excludes_programs(self):
         cm = ("set(\n    LIBXML2_SRCS\n    buf.c\n    newmodule.c\n)\nif(LIBXML2_WITH_C14N)\n"
-              "    list(APPEND LIBXML2_SRCS c14n.c)\nendif()\nlist(APPEND LIBXML2_SRCS xmllint.c)\n"
-              "add_executable(xmllint xmllint.c shell.c lintmain.c)\n")
+              "    list(APPEND LIBXML2_SRCS c14n.c)\nendif()\nlist(APPEND LIBXML2_SRCS prog.c testapi.c)\n"
+              "add_executable(prog prog.c progshell.c)\n")
         self.assertEqual(deps.libxml2_sources(cm), {"buf.c", "newmodule.c", "c14n.c"})
 
 
