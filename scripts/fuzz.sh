@@ -32,25 +32,9 @@ if [ "$target" != all ]; then
   targets=("$target")
 fi
 
-# clang and its compiler runtime (libFuzzer, the sanitizers); installed only
-# when missing, as scripts/setup.sh does for the rest.
-packages=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "fuzz: missing packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "fuzz: installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -q update >/dev/null
-  apt-get -q install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-deps=$("$top/scripts/setup.sh")
+# clang and its compiler runtime (libFuzzer, the sanitizers) come with the
+# rest of the set-up when fuzzing is asked for
+deps=$(TOLVANE_FUZZING=1 "$top/scripts/setup.sh")
 # Warnings are not errors here: clang's set differs from the release build's.
 CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$dir" -DTOLVANE_DEPS_FILE="$deps" -DTOLVANE_FUZZ=ON \
   -DTOLVANE_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,6 +2,7 @@
 # Installs the build tools that are missing, then fetches and builds the
 # libraries into the dependency cache.  Prints the cache's CMake file.
 #   TOLVANE_PACKAGING=1 scripts/setup.sh   also the package checker (lintian)
+#   TOLVANE_FUZZING=1 scripts/setup.sh     also clang and its fuzzer runtime
 #   TOLVANE_WINDOWS=1 scripts/setup.sh   the same for the Windows build: the
 #   MinGW-w64 cross toolchain and Wine, and the libraries built for Windows
 set -euo pipefail
@@ -14,6 +15,10 @@ packages=(cmake g++ make pkg-config python3 xz-utils ca-certificates
 # packaging (scripts/package.sh) also checks the package with Debian's checker
 if [ -n "${TOLVANE_PACKAGING:-}" ]; then
   packages+=(lintian)
+fi
+# the fuzz targets (scripts/fuzz.sh) are built with clang and libFuzzer
+if [ -n "${TOLVANE_FUZZING:-}" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
 fi
 target=linux
 if [ -n "${TOLVANE_WINDOWS:-}" ]; then

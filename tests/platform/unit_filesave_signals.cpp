@@ -12,42 +12,14 @@
 #include <vector>
 
 #include "filesave.h"
+#include "save_fixture.h"
 #include "fs.h"
 
 namespace {
 
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/platsave-XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~Scratch() { std::string cmd = "rm -rf '" + dir + "'"; (void)system(cmd.c_str()); }
-  std::string path(const char *name) const { return dir + "/" + name; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> n;
-    plat::listDirectory(dir.c_str(), &n);
-    return n;
-  }
-};
-
-void put(const std::string &p, const std::string &text) {
-  FILE *f = fopen(p.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
-std::string get(const std::string &p) {
-  FILE *f = fopen(p.c_str(), "rb");
-  if (!f) return "(missing)";
-  std::string text;
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+using savetest::get;
+using savetest::put;
+using savetest::Scratch;
 
 TEST(WholeFileSave, ATerminationSignalRemovesTheTemporary) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
