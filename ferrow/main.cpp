@@ -98,7 +98,9 @@ int open_output(Output *o, Guard *g, const Settings *s, const char *word) {
   if (plat::statFd(fd, &st) != 0) err = errno;
   else if (g->inputs.count(identity_of(st))) refusal = "refusing to overwrite an input file";
   else if (g->written.count(identity_of(st))) refusal = "already written by this run, not overwritten";
-  else if (st.kind == plat::FileKind::regular && plat::truncateFd(fd, 0) != 0) err = errno;
+  // an empty file is not truncated: on some file systems that alone makes
+  // the close wait for the data to be written out
+  else if (st.kind == plat::FileKind::regular && st.size != 0 && plat::truncateFd(fd, 0) != 0) err = errno;
   if (!err && !refusal) {
     o->stream = plat::streamFromFd(fd, "wb");
     if (!o->stream) err = errno;

@@ -8,6 +8,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ferrow.h"
 #include "output.h"
 #include "report.h"
@@ -19,7 +23,14 @@ namespace {
 // ---- writing
 
 // Handlers gather their text in the context's block, which goes to the
-// stream whole: one write per block instead of several per event.
+// stream whole: one write per block instead of several per event.  A
+// handler works on a cursor into the block.  Checked copies (of strings of
+// any length) stop at the limit, where at least kSlack bytes of room are
+// left even after their widest last step (kOvershoot), so that between two
+// checked copies up to kSlack bytes of fixed text go in unchecked.
+constexpr size_t kSlack = 256;
+constexpr size_t kOvershoot = 128;
+static_assert(kOutputBlock > 4 * (kSlack + kOvershoot), "the block holds several events");
 
 // Hands bytes to the stream, keeping the error of the first failed write.
 void write_out(WriterContext *ctx, const char *s, size_t n) {
@@ -32,70 +43,137 @@ void drain(WriterContext *ctx) {
   ctx->used = 0;
 }
 
-void put_bytes(WriterContext *ctx, const char *s, size_t n) {
-  if (n > kOutputBlock - ctx->used) {
-    drain(ctx);
-    if (n >= kOutputBlock) {
-      write_out(ctx, s, n);
-      return;
-    }
-  }
-  memcpy(ctx->block.get() + ctx->used, s, n);
-  ctx->used += n;
+// Where checked copies stop and hand the block over.
+inline char *limit(WriterContext *ctx) { return ctx->block.get() + kOutputBlock - kSlack - kOvershoot; }
+
+// Whether a handler's cursor needs no draining.
+inline bool has_room(const WriterContext *ctx) { return ctx->used <= kOutputBlock - kSlack - kOvershoot; }
+
+// A handler's cursor, at or before the limit.
+inline char *begin(WriterContext *ctx) {
+  if (ctx->used > kOutputBlock - kSlack - kOvershoot) drain(ctx);
+  return ctx->block.get() + ctx->used;
+}
+
+inline void finish(WriterContext *ctx, char *d) { ctx->used = static_cast<size_t>(d - ctx->block.get()); }
+
+// Hands over what the block holds; the cursor starts again at its start.
+char *flush(WriterContext *ctx, char *d) {
+  finish(ctx, d);
+  drain(ctx);
+  return ctx->block.get();
 }
 
 // A fixed text, its length known when compiled.
 template <size_t N>
-void put_literal(WriterContext *ctx, const char (&s)[N]) {
-  put_bytes(ctx, s, N - 1);
+inline char *literal(char *d, const char (&s)[N]) {
+  static_assert(N - 1 <= kSlack / 4, "fixed texts are short");
+  memcpy(d, s, N - 1);
+  return d + N - 1;
 }
 
-// A string from the parser, copied as it is scanned: names are short, and
-// the library does not give their lengths.
-void put_text(WriterContext *ctx, const char *s) {
-  for (;;) {
-    char *d = ctx->block.get() + ctx->used, *end = ctx->block.get() + kOutputBlock;
-    while (d < end && *s) *d++ = *s++;
-    ctx->used = static_cast<size_t>(d - ctx->block.get());
-    if (!*s) return;
-    drain(ctx);
-  }
-}
-
-void put_char(WriterContext *ctx, char c) {
-  if (ctx->used == kOutputBlock) drain(ctx);
-  ctx->block[ctx->used++] = c;
-}
-
-void put_number(WriterContext *ctx, unsigned long long v) {
-  char digits[24];
-  char *d = digits + sizeof digits;
-  do {
-    *--d = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  put_bytes(ctx, d, static_cast<size_t>(digits + sizeof digits - d));
-}
-
-void put_signed(WriterContext *ctx, long long v) {
-  if (v < 0) {
-    put_char(ctx, '-');
-    put_number(ctx, 0ULL - static_cast<unsigned long long>(v));
+// Copies a piece of at most kOvershoot bytes, without a call for the short
+// ones.
+inline char *copy_short(char *d, const char *s, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    memcpy(&head, s, 8);
+    memcpy(&tail, s + n - 8, 8);
+    memcpy(d, &head, 8);
+    memcpy(d + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    memcpy(&head, s, 4);
+    memcpy(&tail, s + n - 4, 4);
+    memcpy(d, &head, 4);
+    memcpy(d + n - 4, &tail, 4);
+  } else if (n > 0 && n < 4) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
   } else {
-    put_number(ctx, static_cast<unsigned long long>(v));
+    memcpy(d, s, n);
   }
+  return d + n;
+}
+
+// Copies bytes of any length (a checked copy).
+char *put_bytes(WriterContext *ctx, char *d, const char *s, size_t n) {
+  char *lim = limit(ctx);
+  if (d <= lim && n <= kOvershoot) return copy_short(d, s, n);
+  if (d <= lim + kOvershoot && n <= static_cast<size_t>(lim + kOvershoot - d)) {
+    memcpy(d, s, n);
+    return d + n;
+  }
+  d = flush(ctx, d);
+  if (n > kOutputBlock - kSlack - kOvershoot) {
+    write_out(ctx, s, n);
+    return d;
+  }
+  memcpy(d, s, n);
+  return d + n;
+}
+
+// A NUL-terminated string from the parser, copied as it is scanned: names
+// are short, and the library does not give their lengths.
+char *put_string(WriterContext *ctx, char *d, const char *s) {
+  for (;;) {
+    char *lim = limit(ctx);
+    while (d < lim) {
+      char c = *s++;
+      if (!c) return d;
+      *d++ = c;
+    }
+    d = flush(ctx, d);
+  }
+}
+
+// Two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char *put_number(char *d, unsigned long long v) {
+  unsigned n = 1;
+  for (unsigned long long t = v; t >= 10; t /= 10) n++;
+  char *e = d + n;
+  while (v >= 100) {
+    unsigned pair = static_cast<unsigned>(v % 100) * 2;
+    v /= 100;
+    *--e = kDigitPairs[pair + 1];
+    *--e = kDigitPairs[pair];
+  }
+  if (v >= 10) {
+    *--e = kDigitPairs[v * 2 + 1];
+    *--e = kDigitPairs[v * 2];
+  } else {
+    *--e = static_cast<char>('0' + v);
+  }
+  return d + n;
+}
+
+inline char *put_signed(char *d, long long v) {
+  if (v >= 0) return put_number(d, static_cast<unsigned long long>(v));
+  *d++ = '-';
+  return put_number(d, 0ULL - static_cast<unsigned long long>(v));
 }
 
 // What a byte is to the escaping writers.
 enum ByteKind : unsigned char { PLAIN = 0, ESCAPED, END, SEPARATOR };
 
-// The escapes of character data by byte, each padded to 8 bytes so that it
-// is copied in one move; the kinds mark the ends of NUL-terminated strings.
+// The text of every byte in escaped output: the byte itself or its escape,
+// each padded to 8 bytes so that it is copied in one move whatever it is.
+// The kinds mark the ends of NUL-terminated strings.
 struct Escapes {
   unsigned char kind[256] = {};
   char text[256][8] = {};
   unsigned char len[256] = {};
   constexpr Escapes() {
+    for (int c = 0; c < 256; c++) {
+      text[c][0] = static_cast<char>(c);
+      len[c] = 1;
+    }
     set('&', "&amp;");
     set('<', "&lt;");
     set('>', "&gt;");
@@ -114,81 +192,124 @@ struct Escapes {
   }
 };
 constexpr Escapes kEscapes;
+constexpr size_t kEscapeWidth = sizeof kEscapes.text[0];
 
-// How many more bytes fit in the block even if every one were escaped;
-// drains the block first when none would.
-size_t escape_room(WriterContext *ctx) {
-  if (kOutputBlock - ctx->used < sizeof kEscapes.text[0]) drain(ctx);
-  return (kOutputBlock - ctx->used) / sizeof kEscapes.text[0];
+// Bytes through the table, with room for each at its widest.
+inline char *escape_bytes(char *d, const char *s, const char *end) {
+  for (; s < end; s++) {
+    auto c = static_cast<unsigned char>(*s);
+    memcpy(d, kEscapes.text[c], kEscapeWidth);
+    d += kEscapes.len[c];
+  }
+  return d;
 }
 
-// Writes text with the markup characters and the white space that canonical
-// form spells out escaped.  Pieces are short (the parser hands over every
-// line end apart), so bytes go one by one through the table, in stretches
-// that fit the block whatever they hold.
-void escape_text(WriterContext *ctx, const XML_Char *s, size_t len) {
+#if !defined(__SSE2__)
+// Whether none of eight bytes needs an escape: nothing below a space, no
+// & < > ".
+inline bool plain_word(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  auto zero_in = [](uint64_t x) { return (x - ones) & ~x & highs; };
+  return !(zero_in(w & (ones * 0xE0)) | zero_in(w ^ (ones * '&')) | zero_in(w ^ (ones * '<')) |
+           zero_in(w ^ (ones * '>')) | zero_in(w ^ (ones * '"')));
+}
+#endif
+
+// Pieces of text shorter than this fit the overshoot escaped.
+constexpr size_t kShortText = 16;
+static_assert((kShortText - 1) * 6 + kEscapeWidth <= kOvershoot, "a short piece is one step");
+
+#if defined(__SSE2__)
+// Where the first of sixteen bytes needs an escape (16: none does).
+inline unsigned first_special(const char *s) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+  // below a space: the unsigned minimum with 0x1F is the byte itself
+  __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, markup)));
+  return mask ? static_cast<unsigned>(__builtin_ctz(mask)) : 16;
+}
+#endif
+
+// Text with the markup characters and the white space that canonical form
+// spells out escaped: the plain stretches are copied sixteen (or eight)
+// bytes at a time.
+[[gnu::noinline]] char *escape_long(WriterContext *ctx, char *d, const char *s, size_t len) {
   const char *end = s + len;
-  while (s < end) {
-    size_t room = escape_room(ctx);
-    const char *stop = static_cast<size_t>(end - s) > room ? s + room : end;
-    char *d = ctx->block.get() + ctx->used;
-    while (s < stop) {
-      // eight plain bytes at a time: nothing below a space, no & < > "
-      uint64_t w;
-      if (stop - s >= 8) {
-        memcpy(&w, s, 8);
-        constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-        auto zero_in = [](uint64_t x) { return (x - ones) & ~x & highs; };
-        if (!(zero_in(w & (ones * 0xE0)) | zero_in(w ^ (ones * '&')) | zero_in(w ^ (ones * '<')) |
-              zero_in(w ^ (ones * '>')) | zero_in(w ^ (ones * '"')))) {
-          memcpy(d, &w, 8);
-          d += 8;
-          s += 8;
-          continue;
-        }
-      }
-      auto c = static_cast<unsigned char>(*s++);
-      if (kEscapes.kind[c] != ESCAPED) {
-        *d++ = static_cast<char>(c);
-      } else {
-        memcpy(d, kEscapes.text[c], sizeof kEscapes.text[c]);
-        d += kEscapes.len[c];
-      }
+  for (;;) {
+    char *lim = limit(ctx);
+#if defined(__SSE2__)
+    while (d < lim && end - s >= 16) {
+      unsigned plain = first_special(s);
+      memcpy(d, s, 16);
+      d += plain;
+      s += plain;
+      if (plain < 16) d = escape_bytes(d, s, s + 1), s++;
     }
-    ctx->used = static_cast<size_t>(d - ctx->block.get());
+#else
+    while (d < lim && end - s >= 8) {
+      uint64_t w;
+      memcpy(&w, s, 8);
+      if (plain_word(w)) {
+        memcpy(d, &w, 8);
+        d += 8;
+      } else {
+        d = escape_bytes(d, s, s + 8);
+      }
+      s += 8;
+    }
+#endif
+    while (d < lim && s < end) d = escape_bytes(d, s, s + 1), s++;
+    if (s == end) return d;
+    d = flush(ctx, d);
   }
 }
 
-// Writes a NUL-terminated string escaped, up to its end or, with
-// `to_separator`, the namespace separator.
-void escape_until(WriterContext *ctx, const XML_Char *s, bool to_separator) {
+// Most pieces are short (the parser hands over every line end apart): they
+// go straight through the table (a checked copy either way).
+inline char *escape_text(WriterContext *ctx, char *d, const char *s, size_t len) {
+  if (len < kShortText && d <= limit(ctx)) return escape_bytes(d, s, s + len);
+  return escape_long(ctx, d, s, len);
+}
+
+// A NUL-terminated string escaped, up to its end or, with `to_separator`,
+// the namespace separator.
+char *escape_until(WriterContext *ctx, char *d, const char *s, bool to_separator) {
   for (;;) {
-    size_t room = escape_room(ctx);
-    char *d = ctx->block.get() + ctx->used;
-    for (size_t i = 0; i < room; i++, s++) {
+    char *lim = limit(ctx);
+    while (d < lim) {
       auto c = static_cast<unsigned char>(*s);
       unsigned char kind = kEscapes.kind[c];
-      if (kind == ESCAPED) {
-        memcpy(d, kEscapes.text[c], sizeof kEscapes.text[c]);
-        d += kEscapes.len[c];
-      } else if (kind == PLAIN || (kind == SEPARATOR && !to_separator)) {
-        *d++ = static_cast<char>(c);
-      } else {
-        ctx->used = static_cast<size_t>(d - ctx->block.get());
-        return;
-      }
+      if (kind == END || (kind == SEPARATOR && to_separator)) return d;
+      memcpy(d, kEscapes.text[c], kEscapeWidth);
+      d += kEscapes.len[c];
+      s++;
     }
-    ctx->used = static_cast<size_t>(d - ctx->block.get());
+    d = flush(ctx, d);
   }
 }
 
-void escape_string(WriterContext *ctx, const XML_Char *s) { escape_until(ctx, s, false); }
+inline char *escape_string(WriterContext *ctx, char *d, const char *s) { return escape_until(ctx, d, s, false); }
 
-// Writes ="value" with the value up to its end or the namespace separator.
-void escape_attribute(WriterContext *ctx, const XML_Char *value) {
-  put_literal(ctx, "=\"");
-  escape_until(ctx, value, true);
-  put_char(ctx, '"');
+// ="value" with the value up to its end or the namespace separator.
+inline char *escape_attribute(WriterContext *ctx, char *d, const char *value) {
+  d = literal(d, "=\"");
+  d = escape_until(ctx, d, value, true);
+  *d++ = '"';
+  return d;
+}
+
+// The cold paths write through these.
+void put_text(WriterContext *ctx, const char *s) { finish(ctx, put_string(ctx, begin(ctx), s)); }
+void put_char(WriterContext *ctx, char c) {
+  char *d = begin(ctx);
+  *d++ = c;
+  finish(ctx, d);
+}
+template <size_t N>
+void put_literal(WriterContext *ctx, const char (&s)[N]) {
+  finish(ctx, literal(begin(ctx), s));
 }
 
 WriterContext *context_of(void *user) { return static_cast<WriterContext *>(user); }
@@ -228,35 +349,55 @@ void sort_pairs(AttributePair *pairs, size_t n, Less less) {
   }
 }
 
-void put_attribute(WriterContext *ctx, const XML_Char *name, const XML_Char *value) {
-  put_char(ctx, ' ');
-  put_text(ctx, name);
-  escape_attribute(ctx, value);
+inline char *put_attribute(WriterContext *ctx, char *d, const XML_Char *name, const XML_Char *value) {
+  *d++ = ' ';
+  d = put_string(ctx, d, name);
+  return escape_attribute(ctx, d, value);
 }
 
 void XMLCALL canon_start_tag(void *user, const XML_Char *name, const XML_Char **atts) {
   WriterContext *ctx = context_of(user);
-  put_char(ctx, '<');
-  put_text(ctx, name);
+  char *d = begin(ctx);
+  *d++ = '<';
+  d = put_string(ctx, d, name);
   // most documents write attributes in order already: then they go as given
   size_t i = 0;
   while (atts[i] && (!atts[i + 2] || name_less(atts[i], atts[i + 2]))) i += 2;
   if (!atts[i]) {
-    for (i = 0; atts[i]; i += 2) put_attribute(ctx, atts[i], atts[i + 1]);
+    for (i = 0; atts[i]; i += 2) d = put_attribute(ctx, d, atts[i], atts[i + 1]);
   } else {
     size_t n = 0;
     AttributePair *pairs = collect_attributes(ctx, atts, &n);
     sort_pairs(pairs, n, [](const AttributePair &a, const AttributePair &b) { return name_less(a.name, b.name); });
-    for (i = 0; i < n; i++) put_attribute(ctx, pairs[i].name, pairs[i].value);
+    for (i = 0; i < n; i++) d = put_attribute(ctx, d, pairs[i].name, pairs[i].value);
   }
-  put_char(ctx, '>');
+  *d++ = '>';
+  finish(ctx, d);
 }
 
+[[gnu::noinline]] void end_tag_checked(WriterContext *ctx, const XML_Char *name) {
+  char *d = literal(begin(ctx), "</");
+  d = put_string(ctx, d, name);
+  *d++ = '>';
+  finish(ctx, d);
+}
+
+// Names that fit the room, the most, go without a call.
 void XMLCALL canon_end_tag(void *user, const XML_Char *name) {
   WriterContext *ctx = context_of(user);
-  put_literal(ctx, "</");
-  put_text(ctx, name);
-  put_char(ctx, '>');
+  if (has_room(ctx)) {
+    char *d = literal(ctx->block.get() + ctx->used, "</");
+    for (size_t i = 0; i < kSlack; i++) {
+      char c = name[i];
+      if (!c) {
+        d[i] = '>';
+        finish(ctx, d + i + 1);
+        return;
+      }
+      d[i] = c;
+    }
+  }
+  end_tag_checked(ctx, name);
 }
 
 const char *local_part(const XML_Char *name) {
@@ -266,16 +407,17 @@ const char *local_part(const XML_Char *name) {
 
 void XMLCALL canon_start_tag_ns(void *user, const XML_Char *name, const XML_Char **atts) {
   WriterContext *ctx = context_of(user);
-  put_char(ctx, '<');
+  char *d = begin(ctx);
+  *d++ = '<';
   int prefix = 1;
   if (const char *local = local_part(name)) {
-    put_literal(ctx, "n1:");
-    put_text(ctx, local);
-    put_literal(ctx, " xmlns:n1");
-    escape_attribute(ctx, name);
+    d = literal(d, "n1:");
+    d = put_string(ctx, d, local);
+    d = literal(d, " xmlns:n1");
+    d = escape_attribute(ctx, d, name);
     prefix = 2;
   } else {
-    put_text(ctx, name);
+    d = put_string(ctx, d, name);
   }
   size_t n = 0;
   AttributePair *pairs = collect_attributes(ctx, atts, &n);
@@ -285,48 +427,62 @@ void XMLCALL canon_start_tag_ns(void *user, const XML_Char *name, const XML_Char
     return name_less(a.name, b.name);
   });
   for (size_t i = 0; i < n; i++) {
-    put_char(ctx, ' ');
+    *d++ = ' ';
     if (const char *local = local_part(pairs[i].name)) {
-      put_char(ctx, 'n');
-      put_number(ctx, static_cast<unsigned>(prefix));
-      put_char(ctx, ':');
-      put_text(ctx, local);
-      escape_attribute(ctx, pairs[i].value);
-      put_literal(ctx, " xmlns:n");
-      put_number(ctx, static_cast<unsigned>(prefix));
-      escape_attribute(ctx, pairs[i].name);
+      *d++ = 'n';
+      d = put_number(d, static_cast<unsigned>(prefix));
+      *d++ = ':';
+      d = put_string(ctx, d, local);
+      d = escape_attribute(ctx, d, pairs[i].value);
+      d = literal(d, " xmlns:n");
+      d = put_number(d, static_cast<unsigned>(prefix));
+      d = escape_attribute(ctx, d, pairs[i].name);
       prefix++;
     } else {
-      put_text(ctx, pairs[i].name);
-      escape_attribute(ctx, pairs[i].value);
+      d = put_string(ctx, d, pairs[i].name);
+      d = escape_attribute(ctx, d, pairs[i].value);
     }
   }
-  put_char(ctx, '>');
+  *d++ = '>';
+  finish(ctx, d);
 }
 
 void XMLCALL canon_end_tag_ns(void *user, const XML_Char *name) {
   WriterContext *ctx = context_of(user);
-  put_literal(ctx, "</");
+  char *d = literal(begin(ctx), "</");
   if (const char *local = local_part(name)) {
-    put_literal(ctx, "n1:");
-    put_text(ctx, local);
+    d = literal(d, "n1:");
+    d = put_string(ctx, d, local);
   } else {
-    put_text(ctx, name);
+    d = put_string(ctx, d, name);
   }
-  put_char(ctx, '>');
+  *d++ = '>';
+  finish(ctx, d);
 }
 
+[[gnu::noinline]] void escape_text_checked(WriterContext *ctx, const XML_Char *s, size_t len) {
+  finish(ctx, escape_text(ctx, begin(ctx), s, len));
+}
+
+// Short pieces, the most, go without a call.
 void XMLCALL canon_chars(void *user, const XML_Char *s, int len) {
-  escape_text(context_of(user), s, static_cast<size_t>(len));
+  WriterContext *ctx = context_of(user);
+  auto n = static_cast<size_t>(len);
+  if (n < kShortText && has_room(ctx)) {
+    finish(ctx, escape_bytes(ctx->block.get() + ctx->used, s, s + n));
+    return;
+  }
+  escape_text_checked(ctx, s, n);
 }
 
 void XMLCALL canon_pi(void *user, const XML_Char *target, const XML_Char *data) {
   WriterContext *ctx = context_of(user);
-  put_literal(ctx, "<?");
-  put_text(ctx, target);
-  put_char(ctx, ' ');
-  put_text(ctx, data);
-  put_literal(ctx, "?>");
+  char *d = literal(begin(ctx), "<?");
+  d = put_string(ctx, d, target);
+  *d++ = ' ';
+  d = put_string(ctx, d, data);
+  d = literal(d, "?>");
+  finish(ctx, d);
 }
 
 // ---- notations (-N)
@@ -423,193 +579,197 @@ void XMLCALL write_notations(void *user) {
 
 // With no other handler for them, every event's markup reaches the default
 // handler as it stands in the document.
+[[gnu::noinline]] void copy_checked(WriterContext *ctx, const XML_Char *s, size_t len) {
+  finish(ctx, put_bytes(ctx, begin(ctx), s, len));
+}
+
+// Short pieces, the most, go without a call.
 void XMLCALL copy_markup(void *user, const XML_Char *s, int len) {
-  put_bytes(context_of(user), s, static_cast<size_t>(len));
+  WriterContext *ctx = context_of(user);
+  auto n = static_cast<size_t>(len);
+  if (n <= 16 && has_room(ctx)) {
+    finish(ctx, copy_short(ctx->block.get() + ctx->used, s, n));
+    return;
+  }
+  copy_checked(ctx, s, n);
 }
 // ---- meta
 
-// Writes the opening text, the value unescaped and the closing quote.
-void put_field(WriterContext *ctx, const char *opening, const char *value) {
-  put_text(ctx, opening);
-  put_text(ctx, value);
-  put_char(ctx, '"');
+// The opening text, the value unescaped and the closing quote.
+template <size_t N>
+char *put_field(WriterContext *ctx, char *d, const char (&opening)[N], const char *value) {
+  d = literal(d, opening);
+  d = put_string(ctx, d, value);
+  *d++ = '"';
+  return d;
+}
+
+// The opening text, the value escaped and the closing quote.
+template <size_t N>
+char *put_escaped_field(WriterContext *ctx, char *d, const char (&opening)[N], const char *value) {
+  d = literal(d, opening);
+  d = escape_string(ctx, d, value);
+  *d++ = '"';
+  return d;
 }
 
 // The uri field of the parser's base, escaped once per parser.
-void put_uri(WriterContext *ctx, XML_Parser parser, const XML_Char *base) {
+char *put_uri(WriterContext *ctx, char *d, XML_Parser parser, const XML_Char *base) {
   if (ctx->uri_parser != parser || ctx->uri_base != base) {
     std::string &field = ctx->uri_field;
     field.assign(" uri=\"");
     for (const char *c = base; *c; c++) {
       auto b = static_cast<unsigned char>(*c);
-      if (kEscapes.kind[b] == ESCAPED) field.append(kEscapes.text[b], kEscapes.len[b]);
-      else field.push_back(*c);
+      field.append(kEscapes.text[b], kEscapes.len[b]);
     }
     field.push_back('"');
     ctx->uri_parser = parser;
     ctx->uri_base = base;
   }
-  put_bytes(ctx, ctx->uri_field.data(), ctx->uri_field.size());
+  return put_bytes(ctx, d, ctx->uri_field.data(), ctx->uri_field.size());
 }
 
-void trace_position(void *user) {
-  auto parser = static_cast<XML_Parser>(user);
-  WriterContext *ctx = context_of_parser(parser);
-  if (const XML_Char *base = XML_GetBase(parser)) put_uri(ctx, parser, base);
-  put_literal(ctx, " byte=\"");
-  put_signed(ctx, position_byte_index(parser));
-  put_literal(ctx, "\" nbytes=\"");
-  put_number(ctx, position_byte_count(parser));
-  put_literal(ctx, "\" line=\"");
-  put_number(ctx, position_line(parser));
-  put_literal(ctx, "\" col=\"");
-  put_number(ctx, position_column(parser));
-  put_char(ctx, '"');
+// The position fields of the event being reported.
+char *trace_position(XML_Parser parser, WriterContext *ctx, char *d) {
+  if (const XML_Char *base = XML_GetBase(parser)) d = put_uri(ctx, d, parser, base);
+  d = literal(d, " byte=\"");
+  d = put_signed(d, position_byte_index(parser));
+  d = literal(d, "\" nbytes=\"");
+  d = put_number(d, position_byte_count(parser));
+  d = literal(d, "\" line=\"");
+  d = put_number(d, position_line(parser));
+  d = literal(d, "\" col=\"");
+  d = put_number(d, position_column(parser));
+  *d++ = '"';
+  return d;
 }
 
 // Ends an event line with the position.
-void end_event(void *user, WriterContext *ctx) {
-  trace_position(user);
-  put_literal(ctx, "/>\n");
+void end_event(XML_Parser parser, WriterContext *ctx, char *d) {
+  d = trace_position(parser, ctx, d);
+  finish(ctx, literal(d, "/>\n"));
+}
+
+// The parser (the handlers' argument in meta output) and its writer.
+struct MetaEvent {
+  XML_Parser parser;
+  WriterContext *ctx;
+  char *d;
+};
+
+MetaEvent meta_begin(void *user) {
+  auto parser = static_cast<XML_Parser>(user);
+  WriterContext *ctx = context_of_parser(parser);
+  return {parser, ctx, begin(ctx)};
 }
 
 void XMLCALL meta_start_tag(void *user, const XML_Char *name, const XML_Char **atts) {
-  auto parser = static_cast<XML_Parser>(user);
-  WriterContext *ctx = context_of_parser(parser);
-  put_literal(ctx, "<starttag name=\"");
-  escape_string(ctx, name);
-  put_char(ctx, '"');
+  auto [parser, ctx, d] = meta_begin(user);
+  d = put_escaped_field(ctx, d, "<starttag name=\"", name);
   if (!atts[0]) {
-    end_event(user, ctx);
+    end_event(parser, ctx, d);
     return;
   }
-  trace_position(user);
-  put_literal(ctx, ">\n");
+  d = trace_position(parser, ctx, d);
+  d = literal(d, ">\n");
   int specified = XML_GetSpecifiedAttributeCount(parser);
   int id_index = XML_GetIdAttributeIndex(parser);
   for (int i = 0; atts[i]; i += 2) {
-    put_literal(ctx, "<attribute name=\"");
-    escape_string(ctx, atts[i]);
-    put_literal(ctx, "\" value=\"");
-    escape_string(ctx, atts[i + 1]);
-    if (i >= specified) put_literal(ctx, "\" defaulted=\"yes\"/>\n");
-    else if (i == id_index) put_literal(ctx, "\" id=\"yes\"/>\n");
-    else put_literal(ctx, "\"/>\n");
+    d = literal(d, "<attribute name=\"");
+    d = escape_string(ctx, d, atts[i]);
+    d = literal(d, "\" value=\"");
+    d = escape_string(ctx, d, atts[i + 1]);
+    if (i >= specified) d = literal(d, "\" defaulted=\"yes\"/>\n");
+    else if (i == id_index) d = literal(d, "\" id=\"yes\"/>\n");
+    else d = literal(d, "\"/>\n");
   }
-  put_literal(ctx, "</starttag>\n");
+  finish(ctx, literal(d, "</starttag>\n"));
 }
 
 void XMLCALL meta_end_tag(void *user, const XML_Char *name) {
-  WriterContext *ctx = context_of_parser(user);
-  put_literal(ctx, "<endtag name=\"");
-  escape_string(ctx, name);
-  put_char(ctx, '"');
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  end_event(parser, ctx, put_escaped_field(ctx, d, "<endtag name=\"", name));
 }
 
 void XMLCALL meta_pi(void *user, const XML_Char *target, const XML_Char *data) {
-  WriterContext *ctx = context_of_parser(user);
-  put_field(ctx, "<pi target=\"", target);
-  put_literal(ctx, " data=\"");
-  escape_string(ctx, data);
-  put_char(ctx, '"');
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  d = put_field(ctx, d, "<pi target=\"", target);
+  end_event(parser, ctx, put_escaped_field(ctx, d, " data=\"", data));
 }
 
 void XMLCALL meta_comment(void *user, const XML_Char *data) {
-  WriterContext *ctx = context_of_parser(user);
-  put_literal(ctx, "<comment data=\"");
-  escape_string(ctx, data);
-  put_char(ctx, '"');
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  end_event(parser, ctx, put_escaped_field(ctx, d, "<comment data=\"", data));
 }
 
 void XMLCALL meta_start_cdata(void *user) {
-  WriterContext *ctx = context_of_parser(user);
-  put_literal(ctx, "<startcdata");
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  end_event(parser, ctx, literal(d, "<startcdata"));
 }
 
 void XMLCALL meta_end_cdata(void *user) {
-  WriterContext *ctx = context_of_parser(user);
-  put_literal(ctx, "<endcdata");
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  end_event(parser, ctx, literal(d, "<endcdata"));
 }
 
 void XMLCALL meta_chars(void *user, const XML_Char *s, int len) {
-  WriterContext *ctx = context_of_parser(user);
-  put_literal(ctx, "<chars str=\"");
-  escape_text(ctx, s, static_cast<size_t>(len));
-  put_char(ctx, '"');
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  d = literal(d, "<chars str=\"");
+  d = escape_text(ctx, d, s, static_cast<size_t>(len));
+  *d++ = '"';
+  end_event(parser, ctx, d);
 }
 
 void XMLCALL meta_start_doctype(void *user, const XML_Char *name, const XML_Char *, const XML_Char *, int) {
-  WriterContext *ctx = context_of_parser(user);
-  put_field(ctx, "<startdoctype name=\"", name);
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  end_event(parser, ctx, put_field(ctx, d, "<startdoctype name=\"", name));
 }
 
 void XMLCALL meta_end_doctype(void *user) {
-  WriterContext *ctx = context_of_parser(user);
-  put_literal(ctx, "<enddoctype");
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  end_event(parser, ctx, literal(d, "<enddoctype"));
 }
 
 void XMLCALL meta_notation(void *user, const XML_Char *name, const XML_Char *, const XML_Char *system_id,
                            const XML_Char *public_id) {
-  WriterContext *ctx = context_of_parser(user);
-  put_field(ctx, "<notation name=\"", name);
-  if (public_id) put_field(ctx, " public=\"", public_id);
-  if (system_id) {
-    put_literal(ctx, " system=\"");
-    escape_string(ctx, system_id);
-    put_char(ctx, '"');
-  }
-  end_event(user, ctx);
+  auto [parser, ctx, d] = meta_begin(user);
+  d = put_field(ctx, d, "<notation name=\"", name);
+  if (public_id) d = put_field(ctx, d, " public=\"", public_id);
+  if (system_id) d = put_escaped_field(ctx, d, " system=\"", system_id);
+  end_event(parser, ctx, d);
 }
 
 void XMLCALL meta_entity(void *user, const XML_Char *name, int, const XML_Char *value, int value_length,
                          const XML_Char *, const XML_Char *system_id, const XML_Char *public_id,
                          const XML_Char *notation) {
-  WriterContext *ctx = context_of_parser(user);
-  put_field(ctx, "<entity name=\"", name);
+  auto [parser, ctx, d] = meta_begin(user);
+  d = put_field(ctx, d, "<entity name=\"", name);
   if (value) {
-    trace_position(user);
-    put_char(ctx, '>');
-    escape_text(ctx, value, static_cast<size_t>(value_length));
-    put_literal(ctx, "</entity/>\n");
+    d = trace_position(parser, ctx, d);
+    *d++ = '>';
+    d = escape_text(ctx, d, value, static_cast<size_t>(value_length));
+    finish(ctx, literal(d, "</entity/>\n"));
     return;
   }
-  if (public_id) put_field(ctx, " public=\"", public_id);
-  put_literal(ctx, " system=\"");
-  if (system_id) escape_string(ctx, system_id);
-  put_char(ctx, '"');
-  if (notation) put_field(ctx, " notation=\"", notation);
-  end_event(user, ctx);
+  if (public_id) d = put_field(ctx, d, " public=\"", public_id);
+  d = put_escaped_field(ctx, d, " system=\"", system_id ? system_id : "");
+  if (notation) d = put_field(ctx, d, " notation=\"", notation);
+  end_event(parser, ctx, d);
 }
 
 void XMLCALL meta_start_ns(void *user, const XML_Char *prefix, const XML_Char *uri) {
-  WriterContext *ctx = context_of_parser(user);
-  put_literal(ctx, "<startns");
-  if (prefix) put_field(ctx, " prefix=\"", prefix);
-  if (uri) {
-    put_literal(ctx, " ns=\"");
-    escape_string(ctx, uri);
-    put_literal(ctx, "\"/>\n");
-  } else {
-    put_literal(ctx, "/>\n");
-  }
+  auto [parser, ctx, d] = meta_begin(user);
+  d = literal(d, "<startns");
+  if (prefix) d = put_field(ctx, d, " prefix=\"", prefix);
+  if (uri) d = put_escaped_field(ctx, d, " ns=\"", uri);
+  finish(ctx, literal(d, "/>\n"));
 }
 
 void XMLCALL meta_end_ns(void *user, const XML_Char *prefix) {
-  WriterContext *ctx = context_of_parser(user);
-  if (prefix) {
-    put_field(ctx, "<endns prefix=\"", prefix);
-    put_literal(ctx, "/>\n");
-  } else {
-    put_literal(ctx, "<endns/>\n");
-  }
+  auto [parser, ctx, d] = meta_begin(user);
+  if (prefix) d = put_field(ctx, d, "<endns prefix=\"", prefix);
+  else d = literal(d, "<endns");
+  finish(ctx, literal(d, "/>\n"));
 }
 
 // ---- timing
