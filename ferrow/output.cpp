@@ -355,24 +355,75 @@ inline char *put_attribute(WriterContext *ctx, char *d, const XML_Char *name, co
   return escape_attribute(ctx, d, value);
 }
 
-void XMLCALL canon_start_tag(void *user, const XML_Char *name, const XML_Char **atts) {
-  WriterContext *ctx = context_of(user);
+// Whether the attributes come in canonical order already, as in most
+// documents: then they go as given.
+inline bool in_order(const XML_Char **atts) {
+  size_t i = 0;
+  while (atts[i] && (!atts[i + 2] || name_less(atts[i], atts[i + 2]))) i += 2;
+  return !atts[i];
+}
+
+[[gnu::noinline]] void start_tag_checked(WriterContext *ctx, const XML_Char *name, const XML_Char **atts) {
   char *d = begin(ctx);
   *d++ = '<';
   d = put_string(ctx, d, name);
-  // most documents write attributes in order already: then they go as given
-  size_t i = 0;
-  while (atts[i] && (!atts[i + 2] || name_less(atts[i], atts[i + 2]))) i += 2;
-  if (!atts[i]) {
-    for (i = 0; atts[i]; i += 2) d = put_attribute(ctx, d, atts[i], atts[i + 1]);
+  if (in_order(atts)) {
+    for (size_t i = 0; atts[i]; i += 2) d = put_attribute(ctx, d, atts[i], atts[i + 1]);
   } else {
     size_t n = 0;
     AttributePair *pairs = collect_attributes(ctx, atts, &n);
     sort_pairs(pairs, n, [](const AttributePair &a, const AttributePair &b) { return name_less(a.name, b.name); });
-    for (i = 0; i < n; i++) d = put_attribute(ctx, d, pairs[i].name, pairs[i].value);
+    for (size_t i = 0; i < n; i++) d = put_attribute(ctx, d, pairs[i].name, pairs[i].value);
   }
   *d++ = '>';
   finish(ctx, d);
+}
+
+// The copies of a handler's first try, within a budget of kSlack bytes from
+// where it started: none when the budget runs out, and the handler then
+// starts again through the checked copies.
+inline char *bounded_string(char *d, const char *stop, const char *s) {
+  for (; *s; s++) {
+    if (d >= stop) return nullptr;
+    *d++ = *s;
+  }
+  return d;
+}
+
+// An attribute value escaped, up to its end or the namespace separator.
+inline char *bounded_value(char *d, const char *stop, const char *s) {
+  for (;; s++) {
+    auto c = static_cast<unsigned char>(*s);
+    if (kEscapes.kind[c] >= END) return d;
+    if (d >= stop) return nullptr;
+    memcpy(d, kEscapes.text[c], kEscapeWidth);
+    d += kEscapes.len[c];
+  }
+}
+
+// Tags that fit the room, the most, go without a call.
+void XMLCALL canon_start_tag(void *user, const XML_Char *name, const XML_Char **atts) {
+  WriterContext *ctx = context_of(user);
+  if (has_room(ctx) && in_order(atts)) {
+    char *d = ctx->block.get() + ctx->used;
+    const char *stop = d + kSlack;
+    *d++ = '<';
+    d = bounded_string(d, stop, name);
+    for (size_t i = 0; d && atts[i]; i += 2) {
+      *d++ = ' ';
+      d = bounded_string(d, stop, atts[i]);
+      if (!d) break;
+      d = literal(d, "=\"");
+      d = bounded_value(d, stop, atts[i + 1]);
+      if (d) *d++ = '"';
+    }
+    if (d) {
+      *d++ = '>';
+      finish(ctx, d);
+      return;
+    }
+  }
+  start_tag_checked(ctx, name, atts);
 }
 
 [[gnu::noinline]] void end_tag_checked(WriterContext *ctx, const XML_Char *name) {
@@ -382,19 +433,16 @@ void XMLCALL canon_start_tag(void *user, const XML_Char *name, const XML_Char **
   finish(ctx, d);
 }
 
-// Names that fit the room, the most, go without a call.
 void XMLCALL canon_end_tag(void *user, const XML_Char *name) {
   WriterContext *ctx = context_of(user);
   if (has_room(ctx)) {
-    char *d = literal(ctx->block.get() + ctx->used, "</");
-    for (size_t i = 0; i < kSlack; i++) {
-      char c = name[i];
-      if (!c) {
-        d[i] = '>';
-        finish(ctx, d + i + 1);
-        return;
-      }
-      d[i] = c;
+    char *d = ctx->block.get() + ctx->used;
+    const char *stop = d + kSlack;
+    d = bounded_string(literal(d, "</"), stop, name);
+    if (d) {
+      *d++ = '>';
+      finish(ctx, d);
+      return;
     }
   }
   end_tag_checked(ctx, name);
@@ -475,14 +523,31 @@ void XMLCALL canon_chars(void *user, const XML_Char *s, int len) {
   escape_text_checked(ctx, s, n);
 }
 
-void XMLCALL canon_pi(void *user, const XML_Char *target, const XML_Char *data) {
-  WriterContext *ctx = context_of(user);
+[[gnu::noinline]] void pi_checked(WriterContext *ctx, const XML_Char *target, const XML_Char *data) {
   char *d = literal(begin(ctx), "<?");
   d = put_string(ctx, d, target);
   *d++ = ' ';
   d = put_string(ctx, d, data);
   d = literal(d, "?>");
   finish(ctx, d);
+}
+
+void XMLCALL canon_pi(void *user, const XML_Char *target, const XML_Char *data) {
+  WriterContext *ctx = context_of(user);
+  if (has_room(ctx)) {
+    char *d = ctx->block.get() + ctx->used;
+    const char *stop = d + kSlack;
+    d = bounded_string(literal(d, "<?"), stop, target);
+    if (d) {
+      *d++ = ' ';
+      d = bounded_string(d, stop, data);
+    }
+    if (d) {
+      finish(ctx, literal(d, "?>"));
+      return;
+    }
+  }
+  pi_checked(ctx, target, data);
 }
 
 // ---- notations (-N)
