@@ -1,5 +1,7 @@
 """Output files of -d: canonical XML, copies and meta-XML traces compared in
 full, and the failures around them (the output removed, the input kept)."""
+import random
+
 from harness import Case, ABSENT, EXISTS, posix_only, pv
 from _ferrow import GOOD, BAD
 
@@ -72,6 +74,84 @@ SMALL_META = """<document>
 """
 
 
+# How canonical form spells out text and attribute values.
+CANON_ESCAPES = {"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "\t": "&#9;", "\n": "&#10;", "\r": "&#13;"}
+
+
+def canon_escape(text):
+    return "".join(CANON_ESCAPES.get(c, c) for c in text)
+
+
+def generated(seed=5):
+    """A document of about 1.5 MB whose names, values, texts and instructions
+    run from one byte to far beyond the writers' block, so that every piece
+    meets a block boundary somewhere; and its canonical form.  The copy is
+    the document itself."""
+    rng = random.Random(seed)
+    chars = "ab é&<>\"'\t\n"
+    in_text = {"&": "&amp;", "<": "&lt;"}
+    in_value = {"&": "&amp;", "<": "&lt;", '"': "&quot;", "\t": "&#9;", "\n": "&#10;"}
+
+    def length():
+        return rng.choice([rng.randint(1, 20), rng.randint(100, 400), rng.randint(1, 3000), 300000])
+
+    def name(n):
+        return "n" + "".join(rng.choice("abcxyz.-_9") for _ in range(n - 1))
+
+    def piece():
+        return "".join(rng.choice(chars) for _ in range(length() if rng.random() < 0.05 else rng.randint(0, 30)))
+
+    doc, canon = ["<?xml version='1.0' encoding='UTF-8'?>\n<root>"], ["<root>"]
+    while sum(map(len, doc)) < 1500000:
+        kind = rng.random()
+        if kind < 0.4:
+            tag = name(rng.choice([1, 5, 30, 255, 256, 257, 390, 1000]))
+            atts = {}
+            for _ in range(rng.randint(0, 5)):
+                atts[name(rng.choice([1, 3, 300]))] = piece()
+            doc.append("<" + tag + "".join(' %s="%s"' % (k, "".join(in_value.get(c, c) for c in v))
+                                           for k, v in atts.items()))
+            canon.append("<" + tag + "".join(' %s="%s"' % (k, canon_escape(atts[k])) for k in sorted(atts)) + ">")
+            text = piece()
+            doc.append(">" + "".join(in_text.get(c, c) for c in text) + "</" + tag + ">")
+            canon.append(canon_escape(text) + "</" + tag + ">")
+        elif kind < 0.6:
+            # the parser drops the blanks that open the data
+            target, data = name(rng.choice([2, 300])), "p" + "".join(rng.choice("pq r") for _ in range(length()))
+            doc.append("<?%s %s?>" % (target, data))
+            canon.append("<?%s %s?>" % (target, data))
+        elif kind < 0.7:
+            doc.append("<!--" + "c" * length() + "-->")
+        else:
+            text = piece()
+            doc.append("".join(in_text.get(c, c) for c in text))
+            canon.append(canon_escape(text))
+    doc.append("</root>\n")
+    canon.append("</root>")
+    return "".join(doc).encode(), "".join(canon).encode()
+
+
+GEN_DOC, GEN_CANON = generated()
+
+
+def long_value_meta():
+    """An attribute value far longer than the writers' block, full of
+    escapes, and its meta trace."""
+    rng = random.Random(9)
+    value = "".join(rng.choice("ab &<>\"\t\n") for _ in range(400000))
+    refs = {"&": "&amp;", "<": "&lt;", '"': "&quot;", "\t": "&#9;", "\n": "&#10;"}
+    tag = '<a v="%s"/>' % "".join(refs.get(c, c) for c in value)
+    n = len(tag)
+    meta = ('<document>\n<starttag name="a" uri="v.xml" byte="0" nbytes="%d" line="1" col="0">\n'
+            '<attribute name="v" value="%s"/>\n</starttag>\n'
+            '<endtag name="a" uri="v.xml" byte="%d" nbytes="0" line="1" col="%d"/>\n</document>\n'
+            % (n, canon_escape(value), n, n))
+    return tag, meta
+
+
+LONG_VALUE, LONG_VALUE_META = long_value_meta()
+
+
 def out(name, args, files, expect, **kw):
     return Case(name, P, args, files=files, setup=kw.pop("setup", OUT), expect_files=expect, **kw)
 
@@ -98,7 +178,11 @@ CASES = [
         {"out/p.xml": "<p:a/>"}),
     out("-c -n: a copy with namespace processing", ["-c", "-n", "-d", "out", "p.xml"], {"p.xml": "<p:a/>"},
         {"out/p.xml": ABSENT}, stdout="p.xml:1:0: unbound prefix\n", status=2),
+    out("canonical of pieces of every size across the output block", ["-d", "out", "gen.xml"],
+        {"gen.xml": GEN_DOC}, {"out/gen.xml": GEN_CANON}),
     # copy
+    out("copy of pieces of every size across the output block", ["-c", "-d", "out", "gen.xml"],
+        {"gen.xml": GEN_DOC}, {"out/gen.xml": GEN_DOC}),
     out("copy is byte for byte", ["-c", "-d", "out", "doc.xml"], {"doc.xml": DOC}, {"out/doc.xml": DOC}),
     out("copy keeps entity references and the DOCTYPE", ["-c", "-d", "out", "n.xml"], {"n.xml": NOTES},
         {"out/n.xml": NOTES}),
@@ -111,6 +195,8 @@ CASES = [
         {"n.xml": NOTES}, {"out/n.xml": NOTES_META}),
     out("meta: a chars line per piece, an empty element", ["-m", "-d", "out", "s.xml"],
         {"s.xml": "<a>one\ntwo<e/></a>"}, {"out/s.xml": SMALL_META}),
+    out("meta: a value far longer than the output block", ["-m", "-d", "out", "v.xml"],
+        {"v.xml": LONG_VALUE}, {"out/v.xml": LONG_VALUE_META}),
     out("meta -n: namespace events and separated names", ["-m", "-n", "-d", "out", "ns.xml"],
         {"ns.xml": NS}, {"out/ns.xml": NS_META}),
     out("meta for standard input has no uri", ["-m", "-d", "out"], {}, {"out/STDIN": """<document>
