@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """zstd benchmark: the tool as a whole process against libzstd doing the same
 work in a fresh process (streaming compression and decompression with the
-same parameters, writing to the same kind of destination), the choice of
+same parameters, reading the source from the file and writing to the same
+kind of destination, timed as whole processes), the choice of
 write-behind per kind of destination, and -r over many small files against
 cp -p -r.  Every figure is the median of alternated pairs with min and max,
 its bound and whether it is met.
@@ -140,14 +141,9 @@ def compress_pairs(zstd, speed, src, level, label, flag, workers, out, pairs, ki
     tool = tool_to([zstd, "-q", "-f", "-%d" % level] + flag + [src])
 
     def lib(kind):
-        # The program's own figure: the time from creating the context to
-        # closing the output, without loading the source into memory.
-        if kind == "file" and os.path.exists(out):
-            os.remove(out)
-        dest = {"file": out, "null": os.devnull}[kind]
-        err = subprocess.run([speed, src, str(level), str(workers), "fresh", dest],
-                             check=True, capture_output=True, text=True).stderr
-        return float(err.split()[1])
+        # a whole process as the tool is: it reads the source from the page
+        # cache as it compresses, and starts and ends as the tool does
+        return to_destination(lambda name: [speed, src, str(level), str(workers), "fresh", name or "-"], kind, out)
 
     for kind in kinds:
         to_destination(tool, kind, out)  # warm
@@ -157,13 +153,12 @@ def compress_pairs(zstd, speed, src, level, label, flag, workers, out, pairs, ki
 
 
 def library_decode(speed, frame, output):
-    """Seconds of the library's streaming decompression in a fresh process,
-    from creating the context to closing the output ("none": discarded)."""
+    """Seconds of the library's streaming decompression in a fresh process
+    that reads the frames from the file ("none": output discarded), timed
+    as a whole process, as the tool is."""
     if output not in ("none", os.devnull) and os.path.exists(output):
         os.remove(output)
-    err = subprocess.run([speed, frame, "0", "0", "decode", output], check=True, capture_output=True,
-                         text=True).stderr
-    return float(err.split()[1])
+    return B.run_tool([speed, frame, "0", "0", "decode", output], repeat=1)[0]
 
 
 def decompress_pairs(zstd, speed, frame, back, pairs):

@@ -6,15 +6,20 @@
 // "d<level>_T<workers>" and "t<level>_T<workers>" lines: best times of warm
 // runs in one process.
 //   zstd-speed FILE LEVEL WORKERS fresh OUTPUT
-// times one streaming compression with a new context, as a fresh process of
-// the tool does it, writing the frame to OUTPUT through a plain buffered
-// stream ("-" for standard output); prints "f<level>_T<workers>".
+// is one streaming compression as a fresh process of the tool does it: the
+// file read in pieces as the library takes them, the frame written to OUTPUT
+// through a plain buffered stream ("-" for standard output).
 //   zstd-speed FRAMES 0 0 decode OUTPUT
-// times one streaming decompression of the frames in FRAMES with a new
-// context, writing to OUTPUT as above, or nowhere for "none" (a test run);
-// prints "decode".  Both print on standard error.
+// is one streaming decompression of the frames in FRAMES the same way,
+// writing to OUTPUT as above, or nowhere for "none" (a test run).  These two
+// are timed as whole processes by the caller, as the tool is; they print
+// their own time from the context's creation on standard error.
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,10 +29,9 @@
 #include "speed.h"
 
 // One frame by streaming: the whole source presented at once, its size
-// pledged, into an output piece of the streaming size that is reused; each
-// piece goes to `out` when given.
+// pledged, into an output piece of the streaming size that is reused.
 static void streamOnce(ZSTD_CCtx *cctx, const std::vector<unsigned char> &src, int level, int workers,
-                       std::vector<unsigned char> &piece, FILE *out) {
+                       std::vector<unsigned char> &piece) {
   ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
   ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
   ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
@@ -40,10 +44,6 @@ static void streamOnce(ZSTD_CCtx *cctx, const std::vector<unsigned char> &src, i
     left = ZSTD_compressStream2(cctx, &o, &in, ZSTD_e_end);
     if (ZSTD_isError(left)) {
       fprintf(stderr, "%s\n", ZSTD_getErrorName(left));
-      exit(1);
-    }
-    if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
-      perror("write");
       exit(1);
     }
   }
@@ -69,43 +69,104 @@ static void closeOutput(FILE *out, const char *output) {
   }
 }
 
-static int decodeRun(const std::vector<unsigned char> &frames, const char *output) {
+// Reads the next piece of a file; exits on a read error.
+static size_t readPiece(int fd, std::vector<unsigned char> &piece, const char *path) {
+  size_t got = 0;
+  while (got < piece.size()) {
+    ssize_t n = read(fd, piece.data() + got, piece.size() - got);
+    if (n < 0) {
+      perror(path);
+      exit(2);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+static int openInput(const char *path, unsigned long long *size) {
+  int fd = open(path, O_RDONLY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    perror(path);
+    exit(2);
+  }
+  *size = static_cast<unsigned long long>(st.st_size);
+  return fd;
+}
+
+// The pieces read from the file: with workers the library copies its input
+// into jobs of several MiB, so a large piece costs fewest calls; the
+// fastest piece size measured.
+constexpr size_t kReadPiece = 4 << 20;
+
+static int decodeRun(const char *path, const char *output) {
   auto t0 = std::chrono::steady_clock::now();
+  unsigned long long size = 0;
+  int fd = openInput(path, &size);
   FILE *out = openOutput(output);
   ZSTD_DCtx *dctx = ZSTD_createDCtx();
-  std::vector<unsigned char> piece(ZSTD_DStreamOutSize());
-  ZSTD_inBuffer in = {frames.data(), frames.size(), 0};
+  std::vector<unsigned char> piece(ZSTD_DStreamOutSize()), input(ZSTD_DStreamInSize());
   unsigned long long total = 0;
-  while (in.pos < in.size) {
-    ZSTD_outBuffer o = {piece.data(), piece.size(), 0};
-    size_t r = ZSTD_decompressStream(dctx, &o, &in);
-    if (ZSTD_isError(r)) {
-      fprintf(stderr, "%s\n", ZSTD_getErrorName(r));
-      return 1;
+  for (size_t got; (got = readPiece(fd, input, path)) > 0;) {
+    ZSTD_inBuffer in = {input.data(), got, 0};
+    while (in.pos < in.size) {
+      ZSTD_outBuffer o = {piece.data(), piece.size(), 0};
+      size_t r = ZSTD_decompressStream(dctx, &o, &in);
+      if (ZSTD_isError(r)) {
+        fprintf(stderr, "%s\n", ZSTD_getErrorName(r));
+        return 1;
+      }
+      if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
+        perror(output);
+        return 1;
+      }
+      total += o.pos;
     }
-    if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
-      perror(output);
-      return 1;
-    }
-    total += o.pos;
   }
   ZSTD_freeDCtx(dctx);
   closeOutput(out, output);
+  close(fd);
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   fprintf(stderr, "decode %.6f %llu\n", s, total);
   return 0;
 }
 
-static int freshRun(const std::vector<unsigned char> &src, int level, int workers, const char *output) {
+static int freshRun(const char *path, int level, int workers, const char *output) {
   auto t0 = std::chrono::steady_clock::now();
+  unsigned long long size = 0;
+  int fd = openInput(path, &size);
   FILE *out = openOutput(output);
   ZSTD_CCtx *cctx = ZSTD_createCCtx();
-  std::vector<unsigned char> piece(ZSTD_CStreamOutSize());
-  streamOnce(cctx, src, level, workers, piece, out);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, workers);
+  ZSTD_CCtx_setPledgedSrcSize(cctx, size);
+  std::vector<unsigned char> piece(ZSTD_CStreamOutSize()), input(kReadPiece);
+  for (;;) {
+    size_t got = readPiece(fd, input, path);
+    ZSTD_EndDirective mode = got < input.size() ? ZSTD_e_end : ZSTD_e_continue;
+    ZSTD_inBuffer in = {input.data(), got, 0};
+    size_t left = 1;
+    while (mode == ZSTD_e_end ? left != 0 : in.pos < in.size) {
+      ZSTD_outBuffer o = {piece.data(), piece.size(), 0};
+      left = ZSTD_compressStream2(cctx, &o, &in, mode);
+      if (ZSTD_isError(left)) {
+        fprintf(stderr, "%s\n", ZSTD_getErrorName(left));
+        exit(1);
+      }
+      if (out && fwrite(piece.data(), 1, o.pos, out) != o.pos) {
+        perror("write");
+        exit(1);
+      }
+    }
+    if (mode == ZSTD_e_end) break;
+  }
   ZSTD_freeCCtx(cctx);
   closeOutput(out, output);
+  close(fd);
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  fprintf(stderr, "f%d_T%d %.6f %zu\n", level, workers, s, src.size());
+  fprintf(stderr, "f%d_T%d %.6f %llu\n", level, workers, s, size);
   return 0;
 }
 
@@ -135,11 +196,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: zstd-speed FILE LEVEL WORKERS [SECONDS]\n");
     return 2;
   }
-  std::vector<unsigned char> src = loadExactly(argv[1]);
   int level = atoi(argv[2]);
   int workers = atoi(argv[3]);
-  if (argc > 5 && strcmp(argv[4], "fresh") == 0) return freshRun(src, level, workers, argv[5]);
-  if (argc > 5 && strcmp(argv[4], "decode") == 0) return decodeRun(src, argv[5]);
+  if (argc > 5 && strcmp(argv[4], "fresh") == 0) return freshRun(argv[1], level, workers, argv[5]);
+  if (argc > 5 && strcmp(argv[4], "decode") == 0) return decodeRun(argv[1], argv[5]);
+  std::vector<unsigned char> src = loadExactly(argv[1]);
   double minSeconds = argc > 4 ? atof(argv[4]) : 1.0;
   std::vector<unsigned char> dst(ZSTD_compressBound(src.size()));
   ZSTD_CCtx *cctx = ZSTD_createCCtx();
@@ -161,7 +222,7 @@ int main(int argc, char **argv) {
   bench::report(("c" + tag).c_str(), c, src.size());
   // Streaming, as the tool compresses.
   std::vector<unsigned char> piece(ZSTD_CStreamOutSize());
-  double st = bench::bestTime([&] { streamOnce(cctx, src, level, workers, piece, nullptr); }, minSeconds);
+  double st = bench::bestTime([&] { streamOnce(cctx, src, level, workers, piece); }, minSeconds);
   bench::report(("s" + tag).c_str(), st, src.size());
   ZSTD_freeCCtx(cctx);
 
