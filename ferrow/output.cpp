@@ -72,27 +72,40 @@ inline char *literal(char *d, const char (&s)[N]) {
   return d + N - 1;
 }
 
-// Copies a piece of at most kOvershoot bytes, without a call for the short
-// ones.
+// Copies fixed sizes in single moves.
+template <size_t N>
+inline void move(char *d, const char *s) {
+  char t[N];
+  memcpy(t, s, N);
+  memcpy(d, t, N);
+}
+
+// Pieces up to this long are copied without a call.
+constexpr size_t kShortPiece = 64;
+
+// Copies a piece of at most kOvershoot bytes, the short ones in a few
+// overlapping moves.
 inline char *copy_short(char *d, const char *s, size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    memcpy(&head, s, 8);
-    memcpy(&tail, s + n - 8, 8);
-    memcpy(d, &head, 8);
-    memcpy(d + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t head, tail;
-    memcpy(&head, s, 4);
-    memcpy(&tail, s + n - 4, 4);
-    memcpy(d, &head, 4);
-    memcpy(d + n - 4, &tail, 4);
-  } else if (n > 0 && n < 4) {
+  if (n > kShortPiece) {
+    memcpy(d, s, n);
+  } else if (n >= 32) {
+    move<16>(d, s);
+    move<16>(d + 16, s + 16);
+    move<16>(d + n - 32, s + n - 32);
+    move<16>(d + n - 16, s + n - 16);
+  } else if (n >= 16) {
+    move<16>(d, s);
+    move<16>(d + n - 16, s + n - 16);
+  } else if (n >= 8) {
+    move<8>(d, s);
+    move<8>(d + n - 8, s + n - 8);
+  } else if (n >= 4) {
+    move<4>(d, s);
+    move<4>(d + n - 4, s + n - 4);
+  } else if (n > 0) {
     d[0] = s[0];
     d[n / 2] = s[n / 2];
     d[n - 1] = s[n - 1];
-  } else {
-    memcpy(d, s, n);
   }
   return d + n;
 }
@@ -652,7 +665,7 @@ void XMLCALL write_notations(void *user) {
 void XMLCALL copy_markup(void *user, const XML_Char *s, int len) {
   WriterContext *ctx = context_of(user);
   auto n = static_cast<size_t>(len);
-  if (n <= 16 && has_room(ctx)) {
+  if (n <= kShortPiece && has_room(ctx)) {
     finish(ctx, copy_short(ctx->block.get() + ctx->used, s, n));
     return;
   }

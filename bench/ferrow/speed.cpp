@@ -3,9 +3,9 @@
 // of SIZE bytes) with no handlers, then optionally the bytes of OUTPUT_COPY
 // written to OUT in large pieces: the least a writer of that output can do.
 // OUTPUT_COPY is mapped, its pages made present before the clock starts
-// (reported as setup, not counted): a copy in the process's own memory would
-// add as much again to what the machine must hold while the output is
-// written, which the tool never does.
+// and unmapped once written (both reported as setup, not counted): a copy in
+// the process's own memory would add as much again to what the machine must
+// hold while the output is written, which the tool never does.
 //   ferrow-speed [-r SIZE] FILE [OUTPUT_COPY OUT]
 #include <expat.h>
 #include <fcntl.h>
@@ -109,7 +109,12 @@ int main(int argc, char **argv) {
     setup = bench::since(t0);
   }
   parse(argv[i], block);
-  if (argc - i == 3) write_all(argv[i + 2], out);
+  if (argc - i == 3) {
+    write_all(argv[i + 2], out);
+    auto t0 = std::chrono::steady_clock::now();
+    if (out.size) munmap(const_cast<unsigned char *>(out.data), out.size);
+    setup += bench::since(t0);
+  }
   bench::reportSetup(setup);
   return 0;
 }
