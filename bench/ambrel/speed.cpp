@@ -1,12 +1,12 @@
-// The catalog module's own speed on the benchmark's catalog, in one process:
-//   ambrel-speed CATALOG SYSTEM-ID ADDS-FILE OUT
-// "lookup": load the catalog and resolve one system identifier;
-// "add": load it, apply the additions listed in ADDS-FILE (type, original,
-// replacement per line, tab-separated) and write the catalog to OUT.
-#include <string>
-#include <vector>
-
-#include "speed.h"
+// The catalog module doing one run of the tool's work, as a fresh process:
+//   ambrel-speed lookup CATALOG SYSTEM-ID
+//     load the catalog, resolve one system identifier and print the result
+//     on its own line;
+//   ambrel-speed add CATALOG OUT (TYPE ORIG REPLACE)...
+//     load it, add each entry to it and write the catalog to OUT.
+// Both free everything before they exit, as the tool does.
+#include <cstdio>
+#include <cstring>
 
 #define XML_DEPRECATED
 #include <libxml/catalog.h>
@@ -14,55 +14,62 @@
 
 static const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
 
-static void loadCatalog(const char *path) {
+static int lookup(const char *path, const char *id) {
   if (xmlLoadCatalog(path) != 0) {
     fprintf(stderr, "cannot load %s\n", path);
-    exit(2);
+    return 2;
   }
-  xmlFree(xmlCatalogResolvePublic(X("")));
+  // the module reads the file on the first resolution
+  xmlChar *r = xmlCatalogResolveSystem(X(id));
+  if (!r) {
+    fprintf(stderr, "no entry for %s\n", id);
+    return 3;
+  }
+  int rc = printf("%s\n", reinterpret_cast<const char *>(r)) < 0 ? 4 : 0;
+  xmlFree(r);
+  return rc;
+}
+
+static int add(const char *path, const char *out, int count, char **entries) {
+  if (xmlLoadCatalog(path) != 0) {
+    fprintf(stderr, "cannot load %s\n", path);
+    return 2;
+  }
+  for (int i = 0; i + 2 < count; i += 3)
+    if (xmlCatalogAdd(X(entries[i]), X(entries[i + 1]), X(entries[i + 2])) != 0) {
+      fprintf(stderr, "cannot add %s\n", entries[i + 1]);
+      return 3;
+    }
+  FILE *f = fopen(out, "wb");
+  if (!f) {
+    perror(out);
+    return 4;
+  }
+  xmlCatalogDump(f);
+  bool failed = fflush(f) != 0 || ferror(f);
+  if (fclose(f) != 0 || failed) {
+    fprintf(stderr, "cannot write %s\n", out);
+    return 4;
+  }
+  return 0;
 }
 
 int main(int argc, char **argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: ambrel-speed CATALOG SYSTEM-ID ADDS-FILE OUT\n");
+  int rc;
+  xmlCheckVersion(LIBXML_VERSION);
+  if (argc == 4 && strcmp(argv[1], "lookup") == 0) {
+    rc = lookup(argv[2], argv[3]);
+  } else if (argc >= 4 && (argc - 4) % 3 == 0 && strcmp(argv[1], "add") == 0) {
+    rc = add(argv[2], argv[3], argc - 4, argv + 4);
+  } else {
+    fprintf(stderr, "usage: ambrel-speed lookup CATALOG SYSTEM-ID | add CATALOG OUT (TYPE ORIG REPLACE)...\n");
     return 2;
   }
-  xmlCheckVersion(LIBXML_VERSION);
-  const char *path = argv[1];
-  unsigned long long size = bench::readFile(path).size();
-
-  // one run takes seconds (the module parses large catalogs slowly): several
-  // runs for a best time that noise does not decide
-  double lookup = bench::bestTime([&] {
-    loadCatalog(path);
-    xmlChar *r = xmlCatalogResolveSystem(X(argv[2]));
-    if (!r) exit(3);
-    xmlFree(r);
-    xmlCatalogCleanup();
-  }, 10.0);
-  bench::report("lookup", lookup, size);
-
-  std::vector<std::string> fields;
-  std::string text;
-  for (unsigned char c : bench::readFile(argv[3])) text.push_back(static_cast<char>(c));
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); i++) {
-    if (i == text.size() || text[i] == '\t' || text[i] == '\n') {
-      if (i > start || (i < text.size() && text[i] == '\t')) fields.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  double add = bench::bestTime([&] {
-    loadCatalog(path);
-    for (size_t i = 0; i + 2 < fields.size(); i += 3)
-      if (xmlCatalogAdd(X(fields[i].c_str()), X(fields[i + 1].c_str()), X(fields[i + 2].c_str())) != 0) exit(4);
-    FILE *out = fopen(argv[4], "wb");
-    if (!out) exit(5);
-    xmlCatalogDump(out);
-    if (fclose(out) != 0) exit(5);
-    xmlCatalogCleanup();
-  }, 10.0);
-  bench::report("add", add, size);
+  xmlCatalogCleanup();
   xmlCleanupParser();
-  return 0;
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    fprintf(stderr, "cannot write to standard output\n");
+    return 4;
+  }
+  return rc;
 }

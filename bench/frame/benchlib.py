@@ -95,20 +95,6 @@ def library_speed(argv):
     return res
 
 
-def ratio_line(label, lib_seconds, tool_seconds, size, peak_kib=None, bound=None):
-    """Prints one result: throughputs, the ratio tool/library speed, peak memory."""
-    mb = size / 1e6
-    ratio = lib_seconds / tool_seconds if tool_seconds > 0 else 0.0
-    text = "%-40s library %8.1f MB/s  tool %8.1f MB/s  ratio %.3f" % (
-        label, mb / lib_seconds if lib_seconds else 0, mb / tool_seconds if tool_seconds else 0, ratio)
-    if peak_kib is not None:
-        text += "  peak %.1f MiB" % (peak_kib / 1024)
-    if bound is not None:
-        text += "  (%s %.2f)" % ("ok, bound" if ratio >= bound else "BELOW bound", bound)
-    print(text, flush=True)
-    return ratio
-
-
 PAIRS = 5  # alternated runs behind every figure
 RESULTS_ENV = "TOLVANE_BENCH_RESULTS"
 
@@ -173,22 +159,27 @@ def _benchmark_name():
     return os.path.basename(os.path.dirname(os.path.abspath(sys.argv[0])))
 
 
-def figure(label, values, bound, higher=True, unit="", detail=""):
+def figure(label, values, bound, higher=True, unit="", detail="", upper=None):
     """Prints one figure: the median, min and max of `values`, the bound on
-    the median (at least `bound` when `higher`, else at most) and whether it
-    is met; records it for the closing table.  Returns whether it is met."""
+    the median (at least `bound` when `higher`, else at most; within
+    `bound`-`upper` when `upper` is given) and whether it is met; records it
+    for the closing table.  Returns whether it is met."""
     med, lo, hi = statistics.median(values), min(values), max(values)
-    met = med >= bound if higher else med <= bound
-    text = "%-36s %9.3f%s  (min %.3f, max %.3f)  bound %s %.3f%s  %s" % (
-        label, med, unit, lo, hi, ">=" if higher else "<=", bound, unit, "met" if met else "MISSED")
+    if upper is not None:
+        met = bound <= med <= upper
+        limit = "in %.3f-%.3f%s" % (bound, upper, unit)
+    else:
+        met = med >= bound if higher else med <= bound
+        limit = "%s %.3f%s" % (">=" if higher else "<=", bound, unit)
+    text = "%-36s %9.3f%s  (min %.3f, max %.3f)  bound %s  %s" % (
+        label, med, unit, lo, hi, limit, "met" if met else "MISSED")
     if detail:
         text += "  " + detail
     print(text, flush=True)
     path = os.environ.get(RESULTS_ENV)
     if path:
         with open(path, "a") as f:
-            f.write("\t".join([_benchmark_name(), label, "%.3f" % med, "%.3f" % lo, "%.3f" % hi,
-                               "%s %.3f%s" % (">=" if higher else "<=", bound, unit),
+            f.write("\t".join([_benchmark_name(), label, "%.3f" % med, "%.3f" % lo, "%.3f" % hi, limit,
                                "met" if met else "MISSED"]) + "\n")
     return met
 

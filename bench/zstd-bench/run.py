@@ -1,13 +1,18 @@
-"""zstd -b and --train against the library measured here in the same run.
+"""zstd -b and --train against the library, in alternated rounds.
 
 1. The speeds `zstd -b1 -e3` reports, against the library compressing and
-   decompressing the same bytes in memory: both directions within 0.9-1.1.
-2. `zstd --train-fastcover` on 10,000 files of 1 KiB, against the library
-   trainer on the same bytes already loaded: what loading adds."""
+   decompressing the same bytes in memory the same way (best pass of about
+   a second): one figure per level and direction, tool / library speed,
+   within 0.9-1.1.  Both sides run on one pinned processor.
+2. `zstd --train-fastcover=k=1000,d=8` on 10,000 files of 1 KiB against a
+   fresh process reading the same files and training on their bytes: what
+   the tool adds to the library's work (reference time / tool time); both
+   dictionaries must be the same bytes."""
 import argparse
 import os
 import random
 import re
+import statistics
 import subprocess
 import sys
 
@@ -15,6 +20,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "frame"))
 import benchlib  # noqa: E402
 
 LINE = re.compile(r"^-(\d+)\s+(\d+) \(\s*[\d.]+\)\s+([\d.]+) MB/s\s+([\d.]+) MB/s")
+LEVELS = (1, 2, 3)
+# a fixed k and d: one training of a fifth of a second, so that loading the
+# files is a visible share of the figure (the library's search takes 6 s)
+TRAIN_K, TRAIN_D = 1000, 8
 
 
 def tool_levels(zstd, path, first, last, seconds):
@@ -48,8 +57,8 @@ def main():
     ap.add_argument("--bin", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--size", type=int, default=64 << 20)
-    ap.add_argument("--seconds", type=int, default=2)
-    ap.add_argument("--rounds", type=int, default=2)
+    ap.add_argument("--seconds", type=int, default=1)
+    ap.add_argument("--rounds", type=int, default=benchlib.PAIRS)
     ap.add_argument("--cpu", type=int, default=None, help="processor to pin both sides to (default: the last one)")
     a = ap.parse_args()
     # Library and tool run on one pinned processor: on a shared machine a
@@ -59,23 +68,26 @@ def main():
     zstd = os.path.join(a.bin, "zstd")
     speed = os.path.join(a.bin, "zstd-bench-speed")
     data = benchlib.make_file(os.path.join(a.work, "zstd-bench-%d.dat" % a.size), a.size, seed=3)
+    failed = False
 
-    # alternate library and tool, best of each, so load on the machine
-    # shifts both alike
-    lib, tool = {}, {}
-    for _ in range(a.rounds):
-        for k, v in benchlib.library_speed([speed, "levels", data, "1", "3", str(a.seconds)]).items():
-            lib[k] = min(lib.get(k, v), v)
-        for k, v in tool_levels(zstd, data, 1, 3, a.seconds).items():
-            old = tool.get(k, v)
-            tool[k] = (max(old[0], v[0]), max(old[1], v[1]))
     mb = a.size / 1e6
-    for level in (1, 2, 3):
-        for k, (label, idx) in enumerate((("compress", 0), ("decompress", 1))):
-            lib_s = lib[("c" if k == 0 else "d") + str(level)][0]
-            tool_s = mb / tool[level][idx]
-            r = benchlib.ratio_line("-b%d %s (reported speed)" % (level, label), lib_s, tool_s, a.size)
-            print("    %s" % ("ok, within 0.9-1.1" if 0.9 <= r <= 1.1 else "OUTSIDE 0.9-1.1"))
+    ratios, lib_mbs, tool_mbs = {}, {}, {}
+    for _ in range(a.rounds):
+        lib = benchlib.library_speed([speed, "levels", data, str(LEVELS[0]), str(LEVELS[-1]), str(a.seconds)])
+        tool = tool_levels(zstd, data, LEVELS[0], LEVELS[-1], a.seconds)
+        for level in LEVELS:
+            for idx, key in enumerate(("c", "d")):
+                lib_speed = mb / lib[key + str(level)][0]
+                ratios.setdefault((level, key), []).append(tool[level][idx] / lib_speed)
+                lib_mbs.setdefault((level, key), []).append(lib_speed)
+                tool_mbs.setdefault((level, key), []).append(tool[level][idx])
+    for level in LEVELS:
+        for key, label in (("c", "compress"), ("d", "decompress")):
+            k = (level, key)
+            detail = "library %.1f MB/s, tool %.1f MB/s (medians, %d rounds)" % (
+                statistics.median(lib_mbs[k]), statistics.median(tool_mbs[k]), a.rounds)
+            failed |= not benchlib.figure("-b%d %s, reported / library" % (level, label), ratios[k], 0.9,
+                                          upper=1.1, detail=detail)
 
     sdir = os.path.join(a.work, "zstd-train-samples")
     make_samples(sdir)
@@ -85,19 +97,26 @@ def main():
     with open(listfile, "w") as f:
         f.write("\n".join(names) + "\n")
     out = os.path.join(a.work, "zstd-train.dict")
-    lib_train, tool_train, peak = 1e300, 1e300, 0
-    for _ in range(a.rounds):
-        lib_train = min(lib_train, benchlib.library_speed([speed, "train", listfile, out + ".lib"])["train"][0])
-        t, p = benchlib.run_tool([zstd, "-q", "-f", "-T1", "--train-fastcover", "-r", sdir, "-o", out], repeat=1)
-        tool_train, peak = min(tool_train, t), max(peak, p)
-    same = open(out, "rb").read() == open(out + ".lib", "rb").read()
-    extra = tool_train - lib_train
-    limit = max(0.10 * lib_train, 1.0)
-    print("%-40s library %8.3f s  tool %8.3f s  loading adds %.3f s (limit %.3f s: %s)  peak %.1f MiB" % (
-        "--train-fastcover, 10000 x 1 KiB", lib_train, tool_train, extra, limit,
-        "ok" if extra < limit else "ABOVE limit", peak / 1024))
-    print("    dictionaries %s" % ("identical (same bytes trained)" if same else "DIFFER"))
+    ref_out, kept = out + ".lib", out + ".lib.kept"
+
+    def fresh():
+        # each run writes a file that is not there yet; the reference's
+        # last dictionary is kept
+        if os.path.exists(out):
+            os.remove(out)
+        if os.path.exists(ref_out):
+            os.replace(ref_out, kept)
+    ref = [speed, "train", listfile, ref_out, str(TRAIN_K), str(TRAIN_D)]
+    tool = [zstd, "-q", "-T1", "--train-fastcover=k=%d,d=%d" % (TRAIN_K, TRAIN_D), "-r", sdir, "-o", out]
+    refs, tools, peaks = benchlib.alternate(ref, tool, pairs=max(a.rounds, 7), before=fresh)
+    with open(out, "rb") as f, open(kept, "rb") as g:
+        if f.read() != g.read():
+            sys.exit("zstd --train-fastcover: %s and %s differ" % (out, kept))
+    failed |= not benchlib.ratio_figure("--train-fastcover, 10000 x 1 KiB", refs, tools, 0.85, peaks=peaks)
+    for f in (out, kept):
+        os.remove(f)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

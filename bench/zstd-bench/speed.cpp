@@ -5,15 +5,19 @@
 //     of one whole-buffer compression / decompression, from the best of
 //     passes of about one second each (the benchmark mode's own shape:
 //     a best single run would flatter the library on a busy machine).
-//   zstd-bench-speed train LISTFILE DICT
-//     "train <seconds> <bytes>": one optimising fast cover training with
-//     the settings of a bare --train-fastcover (all zero: the library
-//     searches), one thread, on the samples already in memory, taken in
-//     the tool's shuffled order; the dictionary is written to DICT.
+//   zstd-bench-speed train LISTFILE DICT K D
+//     the trainer's whole work, as one fresh process: the sample files
+//     named in LISTFILE read in the tool's shuffled order, one fast cover
+//     training with the settings of --train-fastcover=k=K,d=D (0 for
+//     both: the library searches) on one thread, the dictionary written
+//     to DICT.
 #define ZSTD_STATIC_LINKING_ONLY
 #define ZDICT_STATIC_LINKING_ONLY
 #include <zdict.h>
 #include <zstd.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -81,44 +85,62 @@ void shuffle(std::vector<std::string> *names) {
   }
 }
 
-int train(const char *listPath, const char *dictPath) {
+int train(const char *listPath, const char *dictPath, unsigned k, unsigned d) {
   std::ifstream list(listPath);
   std::string line;
   std::vector<std::string> names;
   while (std::getline(list, line)) names.push_back(line);
   shuffle(&names);
-  std::vector<unsigned char> samples;
+  // each file read straight to the end of the samples: open, read to the
+  // end of the file, close; room for samples of 1 KiB, grown if need be
+  std::vector<unsigned char> samples(names.size() * 1024 + (1 << 16));
   std::vector<size_t> sizes;
+  size_t used = 0;
   for (const std::string &name : names) {
-    std::vector<unsigned char> s = bench::readFile(name.c_str());
-    samples.insert(samples.end(), s.begin(), s.end());
-    sizes.push_back(s.size());
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      perror(name.c_str());
+      return 1;
+    }
+    size_t start = used;
+    for (;;) {
+      if (samples.size() - used < (1 << 16)) samples.resize(samples.size() * 2);
+      ssize_t n = read(fd, samples.data() + used, samples.size() - used);
+      if (n < 0) {
+        perror(name.c_str());
+        close(fd);
+        return 1;
+      }
+      if (n == 0) break;
+      used += static_cast<size_t>(n);
+    }
+    close(fd);
+    sizes.push_back(used - start);
   }
   std::vector<unsigned char> dict(112640);
   ZDICT_fastCover_params_t p;
   memset(&p, 0, sizeof p);
+  p.k = k;
+  p.d = d;
   p.nbThreads = 1;
   p.zParams.compressionLevel = 3;
-  size_t r = 0;
-  double t = bench::bestTime(
-      [&] {
-        ZDICT_fastCover_params_t q = p;
-        r = ZDICT_optimizeTrainFromBuffer_fastCover(dict.data(), dict.size(), samples.data(), sizes.data(),
-                                                    static_cast<unsigned>(sizes.size()), &q);
-      },
-      0.0);
+  unsigned count = static_cast<unsigned>(sizes.size());
+  size_t r = k && d ? ZDICT_trainFromBuffer_fastCover(dict.data(), dict.size(), samples.data(), sizes.data(), count, p)
+                    : ZDICT_optimizeTrainFromBuffer_fastCover(dict.data(), dict.size(), samples.data(), sizes.data(),
+                                                              count, &p);
   if (ZDICT_isError(r)) return 1;
   FILE *f = fopen(dictPath, "wb");
-  if (!f || fwrite(dict.data(), 1, r, f) != r || fclose(f) != 0) return 1;
-  bench::report("train", t, samples.size());
-  return 0;
+  if (!f) return 1;
+  bool ok = fwrite(dict.data(), 1, r, f) == r;
+  return fclose(f) == 0 && ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc == 6 && strcmp(argv[1], "levels") == 0) return levels(argv[2], atoi(argv[3]), atoi(argv[4]), atof(argv[5]));
-  if (argc == 4 && strcmp(argv[1], "train") == 0) return train(argv[2], argv[3]);
-  fprintf(stderr, "usage: zstd-bench-speed levels FILE FIRST LAST SECONDS | train LISTFILE DICT\n");
+  if (argc == 6 && strcmp(argv[1], "train") == 0)
+    return train(argv[2], argv[3], static_cast<unsigned>(atoi(argv[4])), static_cast<unsigned>(atoi(argv[5])));
+  fprintf(stderr, "usage: zstd-bench-speed levels FILE FIRST LAST SECONDS | train LISTFILE DICT K D\n");
   return 2;
 }
