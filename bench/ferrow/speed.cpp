@@ -6,7 +6,9 @@
 // and unmapped once written (both reported as setup, not counted): a copy in
 // the process's own memory would add as much again to what the machine must
 // hold while the output is written, which the tool never does.
-//   ferrow-speed [-r SIZE] FILE [OUTPUT_COPY OUT]
+// With -e, the parser has the handlers of an output type, each doing
+// nothing: what the library itself spends on reporting those events.
+//   ferrow-speed [-r SIZE] [-e canonical|copy|meta] FILE [OUTPUT_COPY OUT]
 #include <expat.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -26,13 +28,44 @@ namespace {
   exit(2);
 }
 
+void XMLCALL no_start(void *, const XML_Char *, const XML_Char **) {}
+void XMLCALL no_end(void *, const XML_Char *) {}
+void XMLCALL no_chars(void *, const XML_Char *, int) {}
+void XMLCALL no_pi(void *, const XML_Char *, const XML_Char *) {}
+void XMLCALL no_comment(void *, const XML_Char *) {}
+void XMLCALL no_cdata(void *) {}
+void XMLCALL no_doctype(void *, const XML_Char *, const XML_Char *, const XML_Char *, int) {}
+void XMLCALL no_entity(void *, const XML_Char *, int, const XML_Char *, int, const XML_Char *, const XML_Char *,
+                       const XML_Char *, const XML_Char *) {}
+void XMLCALL no_notation(void *, const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *) {}
+
+// The handlers the tool sets for an output type, doing nothing.
+void set_handlers(XML_Parser p, const char *events) {
+  if (!events) return;
+  if (strcmp(events, "copy") == 0) {
+    XML_SetDefaultHandler(p, no_chars);
+    return;
+  }
+  XML_SetElementHandler(p, no_start, no_end);
+  XML_SetCharacterDataHandler(p, no_chars);
+  XML_SetProcessingInstructionHandler(p, no_pi);
+  if (strcmp(events, "meta") == 0) {
+    XML_SetCommentHandler(p, no_comment);
+    XML_SetCdataSectionHandler(p, no_cdata, no_cdata);
+    XML_SetDoctypeDeclHandler(p, no_doctype, no_cdata);
+    XML_SetEntityDeclHandler(p, no_entity);
+    XML_SetNotationDeclHandler(p, no_notation);
+  }
+}
+
 // Reads into the parser's buffer: the whole file at once, or block by block.
-void parse(const char *path, long block) {
+void parse(const char *path, long block, const char *events) {
   int fd = open(path, O_RDONLY);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) fail(path);
   XML_Parser p = XML_ParserCreate(nullptr);
   if (!p) fail("XML_ParserCreate");
+  set_handlers(p, events);
   long want = block > 0 ? block : static_cast<long>(st.st_size);
   for (;;) {
     char *buf = static_cast<char *>(XML_GetBuffer(p, static_cast<int>(want > 0 ? want : 1)));
@@ -92,13 +125,15 @@ void write_all(const char *path, const Mapped &bytes) {
 
 int main(int argc, char **argv) {
   long block = 0;
+  const char *events = nullptr;
   int i = 1;
-  if (argc > 2 && strcmp(argv[1], "-r") == 0) {
-    block = atol(argv[2]);
-    i = 3;
+  for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+    if (strcmp(argv[i], "-r") == 0) block = atol(argv[i + 1]);
+    else if (strcmp(argv[i], "-e") == 0) events = argv[i + 1];
+    else break;
   }
   if (argc - i != 1 && argc - i != 3) {
-    fprintf(stderr, "usage: ferrow-speed [-r SIZE] FILE [OUTPUT_COPY OUT]\n");
+    fprintf(stderr, "usage: ferrow-speed [-r SIZE] [-e canonical|copy|meta] FILE [OUTPUT_COPY OUT]\n");
     return 2;
   }
   Mapped out;
@@ -108,7 +143,7 @@ int main(int argc, char **argv) {
     out = map_whole(argv[i + 1]);
     setup = bench::since(t0);
   }
-  parse(argv[i], block);
+  parse(argv[i], block, events);
   if (argc - i == 3) {
     write_all(argv[i + 2], out);
     auto t0 = std::chrono::steady_clock::now();

@@ -124,7 +124,7 @@ def main():
                            detail="ref %.3f s, tool %.3f s" % (min(refs), min(tools)))
 
     tree = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tree.py")
-    subprocess.run([sys.executable, tree, "--bin", a.bin, "--work", a.work], check=True)
+    failed |= subprocess.run([sys.executable, tree, "--bin", a.bin, "--work", a.work]).returncode != 0
     stream = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream.py")
     if os.path.exists(stream):
         failed |= subprocess.run([sys.executable, stream, "--bin", a.bin, "--work", a.work] + a.stream_args).returncode != 0
