@@ -36,15 +36,17 @@ def main():
             os.remove(out)
         return B.run_tool(argv, env=env, repeat=1)[0]
 
+    failed = False
     for label, targs, largs in (("--noout", ["--noout", big], [big]),
                                 ("save to a file", ["-o", out, big], [big, out])):
         timed([tool] + targs)  # warm
         ratios = alternated(lambda: timed([tool] + targs), lambda: timed([lib] + largs), a.pairs)
-        figure_line("tree mode %s vs parse + free%s" % (label, " + save" if "-o" in targs else ""),
-                             ratios, 0.95, True)
+        failed |= not figure_line("tree mode %s vs parse + free%s" % (label, " + save" if "-o" in targs else ""),
+                                  ratios, 0.95, True)
     if os.path.exists(out):
         os.remove(out)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
