@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <zstd_errors.h>
 
@@ -15,6 +16,7 @@
 #include "datagen.h"
 #include "display.h"
 #include "fileio.h"
+#include "fs.h"
 #include "timefn.h"
 #include "util.h"
 
@@ -43,6 +45,7 @@ struct SampleStats {
   int64_t totalSize;
   int nbSamples;
   bool oversized;
+  std::vector<int64_t> sizes;  // of each file, as first seen; -1: unreadable
 };
 
 // A fixed shuffle seeded by the frame magic number: the subset loaded when
@@ -63,10 +66,13 @@ int64_t fileSizeOf(const char *name) {
   return size == SIZE_UNKNOWN ? -1 : static_cast<int64_t>(size);
 }
 
+// Each file is looked at once: loading goes by the sizes seen here.
 SampleStats sample_stats(const char **names, int nbFiles, size_t chunkSize) {
-  SampleStats st{0, 0, false};
+  SampleStats st{0, 0, false, {}};
+  st.sizes.reserve(nbFiles > 0 ? static_cast<size_t>(nbFiles) : 0);
   for (int n = 0; n < nbFiles; n++) {
     int64_t size = fileSizeOf(names[n]);
+    st.sizes.push_back(size);
     if (size == 0) {
       DISPLAY_NOTE(3, "Sample file '%s' has zero size, skipping...\n", names[n]);
       continue;
@@ -113,20 +119,44 @@ size_t find_training_memory(size_t required) {
   return size;
 }
 
-// Loads samples in shuffled order until the buffer or the table is full.
-// Returns the number of samples; *loaded receives the bytes.
+// Reads exactly n bytes unless the file ends first.  Returns whether it did.
+bool read_piece(int fd, unsigned char *buffer, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    int64_t r = plat::readFd(fd, buffer + got, n - got);
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// A sample file open for reading.
+struct SampleFile {
+  int fd;
+  explicit SampleFile(const char *name) : fd(plat::openFile(name, plat::openRead, 0)) {}
+  SampleFile(const SampleFile &) = delete;
+  SampleFile &operator=(const SampleFile &) = delete;
+  ~SampleFile() {
+    if (fd >= 0) plat::closeFd(fd);
+  }
+};
+
+// Loads samples in shuffled order until the buffer or the table is full,
+// straight into the buffer.  Returns the number of samples; *loaded
+// receives the bytes.
 int load_samples(unsigned char *buffer, size_t capacity, size_t *sampleSizes, int nbSamplesMax, const char **names,
-                 int nbFiles, size_t chunkSize, size_t *loaded) {
+                 const std::vector<int64_t> &sizes, size_t chunkSize, size_t *loaded) {
+  int nbFiles = static_cast<int>(sizes.size());
   size_t pos = 0;
   int nbSamples = 0;
   TIME_t lastShown = 0;
   bool shownOnce = false;
   for (int n = 0; n < nbFiles && nbSamples < nbSamplesMax; n++) {
     const char *name = names[n];
-    int64_t size = fileSizeOf(name);
+    int64_t size = sizes[static_cast<size_t>(n)];
     if (size <= 0) continue;
-    FILE *f = fopen(name, "rb");
-    if (!f) dibFatal(10, "zstd: dictBuilder: %s %s ", name, strerror(errno));
+    SampleFile f(name);
+    if (f.fd < 0) dibFatal(10, "zstd: dictBuilder: %s %s ", name, strerror(errno));
     if (DISPLAY_level() >= 4 || !shownOnce || TIME_spanMicro(lastShown) > refreshMicro) {
       DISPLAY_NOTE(2, "Loading %s...       \r", name);
       if (DISPLAY_level() >= 4) fflush(stderr);
@@ -136,23 +166,19 @@ int load_samples(unsigned char *buffer, size_t capacity, size_t *sampleSizes, in
     size_t remaining = static_cast<size_t>(size);
     size_t limit = chunkSize ? chunkSize : sampleSizeMax;
     size_t piece = remaining < limit ? remaining : limit;
-    if (pos + piece > capacity) {
-      fclose(f);
-      break;
-    }
-    if (fread(buffer + pos, 1, piece, f) != piece) dibFatal(11, "Pb reading %s", name);
+    if (pos + piece > capacity) break;
+    if (!read_piece(f.fd, buffer + pos, piece)) dibFatal(11, "Pb reading %s", name);
     sampleSizes[nbSamples++] = piece;
     pos += piece;
     remaining -= piece;
     while (chunkSize && remaining > 0 && nbSamples < nbSamplesMax) {
       piece = remaining < chunkSize ? remaining : chunkSize;
       if (pos + piece > capacity) break;
-      if (fread(buffer + pos, 1, piece, f) != piece) dibFatal(11, "Pb reading %s", name);
+      if (!read_piece(f.fd, buffer + pos, piece)) dibFatal(11, "Pb reading %s", name);
       sampleSizes[nbSamples++] = piece;
       pos += piece;
       remaining -= piece;
     }
-    fclose(f);
   }
   DISPLAY_NOTE(2, "\r%79s\r", "");
   DISPLAY_NOTE(4, "Loaded %d KB total training data, %d nb samples \n", static_cast<int>(pos / 1024), nbSamples);
@@ -263,7 +289,7 @@ int DiB_trainFiles(const char *dictFileName, size_t maxDictSize, const char **fi
                  static_cast<unsigned>(total >> 20), static_cast<unsigned>(loadSize >> 20));
 
   size_t loaded = 0;
-  int nbSamples = load_samples(buf.samples, loadSize, buf.sizes, st.nbSamples, fileNames, nbFiles, chunkSize, &loaded);
+  int nbSamples = load_samples(buf.samples, loadSize, buf.sizes, st.nbSamples, fileNames, st.sizes, chunkSize, &loaded);
   unsigned nb = static_cast<unsigned>(nbSamples);
 
   size_t dictSize;
