@@ -254,6 +254,7 @@ void loadCatalogWord(Settings *s, const char *word) {
     return;
   }
   s->catalogFile = word;
+  bool checkXml = false;
   if (s->create && !holdsData(word)) {
     // A new catalog, also in place of an empty file: the library would read
     // that as an empty SGML catalog, which takes no XML entries.
@@ -265,11 +266,15 @@ void loadCatalogWord(Settings *s, const char *word) {
     // the entries as written in the file, without loading the catalogs it names
     CatalogPtr entries(xmlLoadSGMLSuperCatalog(word));
     if (!entries || lacksEntries(word, entries.get())) s->catalogUnreadable = 1;
-  } else if (!parsesAsXmlCatalog(word)) {
-    s->catalogUnreadable = 1;
+  } else {
+    checkXml = true;
   }
   // Reading is lazy: a first lookup makes the library read the file now.
+  // Before the check parse: the entries the library keeps then lie side by
+  // side instead of among the freed pieces of the check's tree, which makes
+  // every later walk over them slower.
   xmlFree(xmlCatalogResolvePublic(X("")));
+  if (checkXml && !parsesAsXmlCatalog(word)) s->catalogUnreadable = 1;
 }
 
 // Returns 0, or -1 when the conversion is refused.

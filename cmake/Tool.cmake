@@ -8,6 +8,26 @@ function(tolvane_add_tool name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
+# tolvane_use_mimalloc(<program>)
+# mimalloc in place of the C library's allocator, for the programs whose
+# library builds and walks large linked structures: it keeps blocks of a
+# size together, which makes building, walking and freeing them markedly
+# faster.  Debian ships it as a shared library only, so the program then
+# needs libmimalloc.so.2 beside libc.  Not under the sanitizers, whose own
+# allocator checks every block, nor in a cross build (the host's copy is not
+# the target's), nor where the build finds none: the program then runs on
+# the C library's allocator.
+function(tolvane_use_mimalloc name)
+  if(NOT TOLVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+    find_package(mimalloc CONFIG QUIET)
+    if(TARGET mimalloc)
+      # every malloc of the process, the library's included, goes to it: the
+      # executable names it before the C library
+      target_link_libraries(${name} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+    endif()
+  endif()
+endfunction()
+
 # tolvane_add_manifest(<target>)
 # On Windows a program carries the suite's application manifest (UTF-8 as
 # its code page); elsewhere nothing.

@@ -19,7 +19,7 @@ from _tree import check_layout, check_programs
 # what the programs may link dynamically: the C and C++ run-times, zlib and
 # xxHash, mimalloc (and the sanitizer run-times in a sanitizer build)
 ALLOWED = {"libc6", "libgcc-s1", "libstdc++6", "zlib1g", "libxxhash0", "libasan8", "libubsan1",
-           "libmimalloc2.0"}  # quelder's allocator: Debian ships it shared only
+           "libmimalloc2.0"}  # the allocator of quelder and ambrel: Debian ships it shared only
 
 
 def main():
