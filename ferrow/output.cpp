@@ -233,15 +233,19 @@ constexpr size_t kShortText = 16;
 static_assert((kShortText - 1) * 6 + kEscapeWidth <= kOvershoot, "a short piece is one step");
 
 #if defined(__SSE2__)
-// Where the first of sixteen bytes needs an escape (16: none does).
-inline unsigned first_special(const char *s) {
+// Which of sixteen bytes need an escape, one bit each.
+inline unsigned special_mask(const char *s) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
   // below a space: the unsigned minimum with 0x1F is the byte itself
   __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
   __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-  auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, markup)));
-  return mask ? static_cast<unsigned>(__builtin_ctz(mask)) : 16;
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, markup)));
+}
+
+// How many of the bytes the mask covers come before the first to escape.
+inline unsigned plain_run(unsigned mask, unsigned covered) {
+  return mask ? static_cast<unsigned>(__builtin_ctz(mask)) : covered;
 }
 #endif
 
@@ -254,11 +258,19 @@ inline unsigned first_special(const char *s) {
     char *lim = limit(ctx);
 #if defined(__SSE2__)
     while (d < lim && end - s >= 16) {
-      unsigned plain = first_special(s);
+      unsigned plain = plain_run(special_mask(s), 16);
       memcpy(d, s, 16);
       d += plain;
       s += plain;
       if (plain < 16) d = escape_bytes(d, s, s + 1), s++;
+    }
+    // the last few bytes: the sixteen that end the piece tell whether any
+    // of them needs an escape
+    if (d < lim && s < end && len >= 16) {
+      auto rest = static_cast<unsigned>(end - s);
+      unsigned plain = plain_run(special_mask(end - 16) >> (16 - rest), rest);
+      d = copy_short(d, s, plain);
+      s += plain;
     }
 #else
     while (d < lim && end - s >= 8) {

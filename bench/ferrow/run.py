@@ -4,7 +4,11 @@ generated record document of 100 MB and one just under 2^30 bytes (the
 largest a whole-file read hands the parser in one piece): the parse alone for
 -t and -r (read the same way), and for the writers the parse plus a plain
 buffered write of the very bytes the tool writes, to a file in the same
-directory.  Each figure is reference time / tool time over alternated pairs."""
+directory.  Each figure is reference time / tool time over alternated pairs.
+The writers have a second figure against the library with the very handlers
+of the output type registered, each doing nothing, plus the same write:
+that reference pays what the library spends on reporting the events, so
+the figure shows what the tool's own handlers add."""
 import argparse
 import os
 import random
@@ -73,13 +77,14 @@ def main():
         # the whole-file read at its limit; the writers' figures come from the
         # smaller document (meta output would be 8 GiB here)
         docs.append(("records-2^30-4KiB", "1GiB", (1 << 30) - 4096, ("t", "d")))
-    # name, tool options, reference options, bound on reference time / tool time
+    # name, tool options, reference options, bound on reference time / tool
+    # time, the output type whose handlers the second reference registers
     modes = [
-        ("t", "-t (whole, no output)", ["-t"], [], 0.87),
-        ("r", "-r (streamed, no output)", ["-t", "-r"], ["-r", "32768"], 0.87),
-        ("d", "canonical -d", [], [], 0.90),
-        ("c", "copy -c -d", ["-c"], [], 0.90),
-        ("m", "meta -m -d", ["-m"], [], 1 / 1.5),
+        ("t", "-t (whole, no output)", ["-t"], [], 0.87, None),
+        ("r", "-r (streamed, no output)", ["-t", "-r"], ["-r", "32768"], 0.87, None),
+        ("d", "canonical -d", [], [], 0.90, "canonical"),
+        ("c", "copy -c -d", ["-c"], [], 0.90, "copy"),
+        ("m", "meta -m -d", ["-m"], [], 1 / 1.5, "meta"),
     ]
     wanted = set(a.modes.split(",")) if a.modes else None
     failed = False
@@ -87,7 +92,7 @@ def main():
     for name, tag, size, only in docs:
         path = make_document(os.path.join(work, name + ".xml"), size)
         print("%s: %d bytes" % (name, size), flush=True)
-        for key, label, args, ref_args, bound in modes:
+        for key, label, args, ref_args, bound, events in modes:
             if (only and key not in only) or (wanted and key not in wanted):
                 continue
             shutil.rmtree(out, ignore_errors=True)
@@ -112,6 +117,11 @@ def main():
             if os.path.exists(keep):
                 extra = " (%.0f MB out)" % (os.path.getsize(keep) / 1e6)
             failed |= not benchlib.ratio_figure("%s %s%s" % (tag, label, extra), refs, tools, bound, size, peaks)
+            if events:
+                with_events = [speed, "-e", events] + ref[1:]
+                refs, tools, peaks = benchlib.alternate(with_events, argv, before=fresh)
+                failed |= not benchlib.ratio_figure("%s %s, the tool's handlers" % (tag, label), refs, tools,
+                                                    bound, size, peaks)
             shutil.rmtree(out)
     return 1 if failed else 0
 
