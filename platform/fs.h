@@ -84,9 +84,10 @@ int resolvePath(const char *path, std::string *resolved);
 // Creates a directory with the given mode.  Returns 0, or -1 with errno set.
 int makeDirectory(const char *path, uint32_t mode);
 
-// Reads the entries of a directory (without "." and "..").  Returns 0, or -1
-// with errno set.
-int listDirectory(const char *path, std::vector<std::string> *names);
+// Reads the entries of a directory (without "." and "..").  With `kinds`,
+// also what the listing itself says each entry is (none where it does not
+// say; a link is not followed).  Returns 0, or -1 with errno set.
+int listDirectory(const char *path, std::vector<std::string> *names, std::vector<FileKind> *kinds = nullptr);
 
 // 64-bit seek and tell on a stream.  Return 0 / the offset, or -1.
 int seek64(FILE *f, int64_t offset, int whence);

@@ -123,14 +123,33 @@ int resolvePath(const char *path, std::string *resolved) {
 
 int makeDirectory(const char *path, uint32_t mode) { return mkdir(path, static_cast<mode_t>(mode)); }
 
-int listDirectory(const char *path, std::vector<std::string> *names) {
+namespace {
+
+FileKind kindOfEntry(const struct dirent *e) {
+  switch (e->d_type) {
+    case DT_REG: return FileKind::regular;
+    case DT_DIR: return FileKind::directory;
+    case DT_LNK: return FileKind::link;
+    case DT_FIFO: return FileKind::fifo;
+    case DT_BLK: return FileKind::block;
+    case DT_CHR: return FileKind::character;
+    case DT_SOCK: return FileKind::socket;
+    default: return FileKind::none;
+  }
+}
+
+}  // namespace
+
+int listDirectory(const char *path, std::vector<std::string> *names, std::vector<FileKind> *kinds) {
   DIR *d = opendir(path);
   if (!d) return -1;
   names->clear();
+  if (kinds) kinds->clear();
   errno = 0;
   while (struct dirent *e = readdir(d)) {
     if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
     names->emplace_back(e->d_name);
+    if (kinds) kinds->push_back(kindOfEntry(e));
   }
   int err = errno;
   closedir(d);

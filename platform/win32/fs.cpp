@@ -296,8 +296,9 @@ int resolvePath(const char *path, std::string *resolved) {
 int makeDirectory(const char *path, uint32_t) { return CreateDirectoryA(path, nullptr) ? 0 : win::fail(); }
 
 // Lists by a search for the directory name, a backslash and an asterisk.
-int listDirectory(const char *path, std::vector<std::string> *names) {
+int listDirectory(const char *path, std::vector<std::string> *names, std::vector<FileKind> *kinds) {
   names->clear();
+  if (kinds) kinds->clear();
   std::string pattern = path;
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
   pattern += '*';
@@ -310,6 +311,12 @@ int listDirectory(const char *path, std::vector<std::string> *names) {
   do {
     if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
     names->emplace_back(fd.cFileName);
+    if (!kinds) continue;
+    // a reparse point may be a link or something else: the listing does not say
+    DWORD a = fd.dwFileAttributes;
+    if (a & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) kinds->push_back(FileKind::none);
+    else if (a & FILE_ATTRIBUTE_DIRECTORY) kinds->push_back(FileKind::directory);
+    else kinds->push_back(FileKind::regular);
   } while (FindNextFileA(h, &fd));
   DWORD e = GetLastError();
   FindClose(h);

@@ -81,6 +81,25 @@ TEST(PlatformFs, ListsEntriesWithoutDots) {
   EXPECT_EQ(plat::listDirectory(s.path("one").c_str(), &names), -1);
 }
 
+// What the listing tells of an entry is either its kind or nothing: a walk
+// trusts "regular" and "directory" without asking again.
+TEST(PlatformFs, ListingTellsKindsOrNothing) {
+  Scratch s;
+  ASSERT_EQ(writeFile(s.path("file"), "x"), 0);
+  ASSERT_EQ(plat::makeDirectory(s.path("dir").c_str(), 0755), 0);
+  std::vector<std::string> names;
+  std::vector<plat::FileKind> kinds;
+  ASSERT_EQ(plat::listDirectory(s.dir.c_str(), &names, &kinds), 0);
+  ASSERT_EQ(kinds.size(), names.size());
+  for (size_t i = 0; i < names.size(); i++) {
+    plat::FileStat st;
+    ASSERT_EQ(plat::statLink(s.path(names[i].c_str()).c_str(), &st), 0);
+    if (kinds[i] != plat::FileKind::none) {
+      EXPECT_EQ(kinds[i], st.kind) << names[i];
+    }
+  }
+}
+
 TEST(PlatformFs, NullDeviceIsToldFromFilesAndPipes) {
   Scratch s;
   ASSERT_EQ(writeFile(s.path("a"), "x"), 0);

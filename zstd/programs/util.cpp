@@ -488,23 +488,37 @@ struct DirId {
   uint64_t dev, ino;
 };
 
+// Paths below this length can always be examined in a directory that can
+// be searched (the narrowest limit, Windows' own, is 260).
+constexpr size_t shortPath = 256;
+
 // Walks one directory depth-first, in listing order.  `walkPath` holds the
 // identities of the directories being walked, so a link leading back into
 // one of them ends instead of looping.  Returns the number of directories
 // that could not be listed and entries that could not be examined.
 int walkDirectory(NameBlock *block, const std::string &dir, bool keepLinks, std::vector<DirId> *walkPath) {
   std::vector<std::string> entries;
-  if (plat::listDirectory(dir.c_str(), &entries) != 0) {
+  std::vector<plat::FileKind> kinds;
+  if (plat::listDirectory(dir.c_str(), &entries, &kinds) != 0) {
     DISPLAY_NOTE(1, "Cannot open directory '%s'\n", dir.c_str());
     return 1;
   }
   int unreadable = 0;
   bool endsWithSeparator = !dir.empty() && plat::isPathSeparator(dir.back());
-  for (const std::string &entry : entries) {
+  // Once one entry's status could be read, the directory can be searched:
+  // a regular file the listing names, under a path that short, then needs
+  // no status of its own.
+  bool searchable = false;
+  for (size_t i = 0; i < entries.size(); i++) {
+    const std::string &entry = entries[i];
     if (entry == "." || entry == "..") continue;
     std::string full = dir;
     if (!endsWithSeparator) full += plat::pathSeparator;
     full += entry;
+    if (searchable && kinds[i] == plat::FileKind::regular && full.size() < shortPath) {
+      if (!appendName(block, full.c_str())) return unreadable;
+      continue;
+    }
     stat_t st;
     if (plat::statLink(full.c_str(), &st) != 0) {
       // An entry gone since the listing is no loss; one that exists but
@@ -515,6 +529,7 @@ int walkDirectory(NameBlock *block, const std::string &dir, bool keepLinks, std:
       unreadable++;
       continue;
     }
+    searchable = true;
     if (st.kind == plat::FileKind::link) {
       if (!keepLinks) {
         DISPLAY_NOTE(2, "Warning : %s is a symbolic link, ignoring\n", full.c_str());
