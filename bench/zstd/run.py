@@ -188,8 +188,11 @@ def write_behind_pairs(zstd, frame, back, pairs):
         default = tool_to([zstd, "-q", "-f", "-d", frame])
         synchronous = tool_to([zstd, "-q", "-f", "-d", "--no-asyncio", frame])
         to_destination(default, kind, back)  # warm
+        # into a pipe a run's time swings with where the reader is scheduled
+        # (0.8-1.9 between single pairs here): more pairs steady the median
+        n = max(pairs, 15) if kind == "pipe" else pairs
         ratios = alternated(lambda: to_destination(default, kind, back),
-                            lambda: to_destination(synchronous, kind, back), pairs)
+                            lambda: to_destination(synchronous, kind, back), n)
         figure_line("decompress into %s: default vs --no-asyncio" % {"file": "a file", "pipe": "a pipe",
                                                                        "null": "/dev/null"}[kind],
                     ratios, bound, True)
