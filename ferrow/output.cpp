@@ -44,14 +44,15 @@ void drain(WriterContext *ctx) {
 }
 
 // Where checked copies stop and hand the block over.
-inline char *limit(WriterContext *ctx) { return ctx->block.get() + kOutputBlock - kSlack - kOvershoot; }
+constexpr size_t kLimit = kOutputBlock - kSlack - kOvershoot;
+inline char *limit(WriterContext *ctx) { return ctx->block.get() + kLimit; }
 
 // Whether a handler's cursor needs no draining.
-inline bool has_room(const WriterContext *ctx) { return ctx->used <= kOutputBlock - kSlack - kOvershoot; }
+inline bool has_room(const WriterContext *ctx) { return ctx->used <= kLimit; }
 
 // A handler's cursor, at or before the limit.
 inline char *begin(WriterContext *ctx) {
-  if (ctx->used > kOutputBlock - kSlack - kOvershoot) drain(ctx);
+  if (!has_room(ctx)) drain(ctx);
   return ctx->block.get() + ctx->used;
 }
 
@@ -119,7 +120,7 @@ char *put_bytes(WriterContext *ctx, char *d, const char *s, size_t n) {
     return d + n;
   }
   d = flush(ctx, d);
-  if (n > kOutputBlock - kSlack - kOvershoot) {
+  if (n > kLimit) {
     write_out(ctx, s, n);
     return d;
   }
